@@ -1,0 +1,64 @@
+# The plug-in: one static library ("LarchmereTapeDelay", made by
+# juce_add_plugin) holds all of our code and the JUCE modules. The VST3 and
+# Standalone formats, the tests, the benchmarks and the tools all link it, so
+# JUCE is compiled once.
+
+juce_add_plugin(LarchmereTapeDelay
+    PRODUCT_NAME "Larchmere Tape Delay"
+    COMPANY_NAME "Larchmere DSP"
+    BUNDLE_ID "com.larchmeredsp.tapedelay"
+    VERSION 1.2.0
+    PLUGIN_MANUFACTURER_CODE Lrch
+    PLUGIN_CODE Lqtx
+    FORMATS VST3 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE larchmere_sources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/source/*.h")
+target_sources(LarchmereTapeDelay PRIVATE ${larchmere_sources})
+target_include_directories(LarchmereTapeDelay PUBLIC "${CMAKE_SOURCE_DIR}/source")
+
+# Pictures, layout and typeface, looked up by name (BinaryData::getNamedResource).
+file(GLOB larchmere_resources CONFIGURE_DEPENDS
+    "${CMAKE_SOURCE_DIR}/resources/*.png" "${CMAKE_SOURCE_DIR}/resources/*.jpg"
+    "${CMAKE_SOURCE_DIR}/resources/*.json" "${CMAKE_SOURCE_DIR}/resources/*.ttf")
+if(larchmere_resources)
+    juce_add_binary_data(LarchmereResources NAMESPACE BinaryData SOURCES ${larchmere_resources})
+    target_link_libraries(LarchmereTapeDelay PUBLIC LarchmereResources)
+    target_compile_definitions(LarchmereTapeDelay PUBLIC LARCHMERE_HAS_RESOURCES=1)
+endif()
+
+target_compile_definitions(LarchmereTapeDelay
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_MODAL_LOOPS_PERMITTED=1)
+
+target_link_libraries(LarchmereTapeDelay
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+    PUBLIC
+        PkgConfig::LARCHMERE_SYSTEM_LIBS
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_lto_flags
+        juce::juce_recommended_warning_flags)
+
+# Everything that links the library compiles against the same JUCE headers
+# and definitions as the library itself, without compiling JUCE again.
+target_compile_definitions(LarchmereTapeDelay
+    INTERFACE $<TARGET_PROPERTY:LarchmereTapeDelay,COMPILE_DEFINITIONS>)
+target_include_directories(LarchmereTapeDelay
+    INTERFACE $<TARGET_PROPERTY:LarchmereTapeDelay,INCLUDE_DIRECTORIES>)
+
+set(LARCHMERE_ARTEFACTS "${CMAKE_BINARY_DIR}/LarchmereTapeDelay_artefacts/$<CONFIG>")
+set(LARCHMERE_VST3_BUNDLE "${LARCHMERE_ARTEFACTS}/VST3/Larchmere Tape Delay.vst3")

@@ -1,0 +1,39 @@
+# Tests: the files directly in tests/ make the executable "larchmere_tests";
+# every sub-folder of tests/ (other than helpers/) makes one more executable,
+# "larchmere_<folder>_tests", for tests that need a process of their own
+# (replaced allocation functions, sanitizers, a display). tests/helpers/
+# holds headers shared by all of them.
+include(CTest)
+if(NOT BUILD_TESTING)
+    return()
+endif()
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(larchmere_add_test_executable name)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE LarchmereTapeDelay GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+    target_compile_definitions(${name} PRIVATE
+        "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""
+        "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+    add_dependencies(${name} LarchmereTapeDelay_VST3)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+file(GLOB larchmere_test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+if(larchmere_test_sources)
+    larchmere_add_test_executable(larchmere_tests ${larchmere_test_sources})
+endif()
+
+file(GLOB larchmere_test_dirs LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
+foreach(dir IN LISTS larchmere_test_dirs)
+    get_filename_component(area "${dir}" NAME)
+    if(IS_DIRECTORY "${dir}" AND NOT area STREQUAL "helpers")
+        file(GLOB area_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+        if(area_sources)
+            larchmere_add_test_executable(larchmere_${area}_tests ${area_sources})
+        endif()
+    endif()
+endforeach()

@@ -1,0 +1,26 @@
+# Shared by the project's scripts: paths and the configure/build steps.
+# Source it; it defines functions only.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cache_dir=${LARCHMERE_CACHE:-$HOME/.cache/larchmere}
+build_dir=${LARCHMERE_BUILD_DIR:-$repo_root/build}
+vst3_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/VST3/Larchmere Tape Delay.vst3"
+standalone_app="$build_dir/LarchmereTapeDelay_artefacts/Release/Standalone/Larchmere Tape Delay"
+validator="$cache_dir/vst3sdk-3.7.10.14/bin/validator"
+
+configure() {
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+build() {
+    cmake --build "$build_dir" "$@"
+}
+
+# Runs a command with a virtual display when there is no real one.
+with_display() {
+    if [ -n "${DISPLAY:-}" ]; then
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+    fi
+}

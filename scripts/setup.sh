@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs everything the project needs on a fresh Debian 12 machine and
+# fetches the sources it builds from. Safe to run again: packages already
+# installed and sources already in the cache are not fetched twice.
+#
+# Cache folder: $LARCHMERE_CACHE, default ~/.cache/larchmere.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${LARCHMERE_CACHE:-$HOME/.cache/larchmere}
+juce_version=8.0.6
+vst3sdk_version=3.7.10.14
+source_suite=trixie
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache dpkg-dev xz-utils
+    libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
+    libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    as_root apt-get update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+mkdir -p "$cache"
+
+juce_dir="$cache/juce-$juce_version"
+if [ ! -f "$juce_dir/src/modules/juce_core/juce_core.h" ]; then
+    echo "setup: fetching the JUCE $juce_version source package"
+    "$here/fetch-debian-source.sh" juce "$juce_version" "$source_suite" "$juce_dir"
+fi
+grep -q "project(JUCE VERSION $juce_version " "$juce_dir/src/CMakeLists.txt" ||
+    { echo "setup: $juce_dir does not hold JUCE $juce_version" >&2; exit 1; }
+
+vst3_dir="$cache/vst3sdk-$vst3sdk_version"
+if [ ! -f "$vst3_dir/orig/debian-version" ]; then
+    echo "setup: fetching the VST3 SDK $vst3sdk_version source package"
+    "$here/fetch-debian-source.sh" vst3sdk "$vst3sdk_version" "$source_suite" "$vst3_dir/orig" --orig-only
+fi
+"$here/build-validator.sh" "$vst3_dir"
+
+echo "setup: done (cache in $cache)"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test: the unit and
+# black-box tests through ctest, then Steinberg's VST3 validator on the
+# built bundle. Exits non-zero on any failure.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+"$repo_root/scripts/setup.sh"
+configure
+build
+
+echo "== ctest"
+(cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
+
+echo "== VST3 validator"
+log=$(mktemp)
+status=0
+with_display "$validator" "$vst3_bundle" > "$log" 2>&1 || status=$?
+grep -E "Result: " "$log" | tail -n 2 || true
+failed=$(grep -E "Result: .* tests failed" "$log" | tail -n 1 | sed -E 's/.* ([0-9]+) tests failed.*/\1/')
+if [ "$status" -ne 0 ] || [ -z "$failed" ] || [ "$failed" -ne 0 ]; then
+    grep -E "\[(Failed|XXX)\]|ERROR" "$log" | head -n 40 || true
+    echo "test: the VST3 validator reported failures (exit $status)" >&2
+    rm -f "$log"
+    exit 1
+fi
+rm -f "$log"
+echo "test: all passed"

@@ -1,0 +1,247 @@
+#include "core/ParameterLayout.h"
+
+#include "core/ParameterIds.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+
+namespace larchmere
+{
+namespace
+{
+constexpr double kLowCutOffBelowHz = 20.2;
+constexpr double kHighCutOffAboveHz = 19800.0;
+constexpr double kKilo = 1000.0;
+
+// Exponential interpolation between neighbouring scale points; `segment`
+// runs over the scale's index range.
+template <size_t N>
+double scaleValueAt (const std::array<double, N>& scale, double segment)
+{
+    const auto s = std::clamp (segment, 0.0, double (N - 1));
+    const auto i = std::min (size_t (std::floor (s)), N - 2);
+    return scale[i] * std::pow (scale[i + 1] / scale[i], s - double (i));
+}
+
+// Whole numbers round half to even, as the default floating-point rounding does.
+juce::String wholeNumberText (double value, const char* unit)
+{
+    return juce::String (static_cast<long long> (std::nearbyint (value))) + unit;
+}
+
+juce::String twoDecimalsText (double value, const char* unit)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.2f", value);
+    return juce::String (text) + unit;
+}
+
+// The number at the start of the text: optional sign, digits with an
+// optional decimal point, optional exponent. Anything else ends it.
+double leadingNumber (const juce::String& text)
+{
+    const auto s = text.trimStart().toStdString();
+    size_t end = 0;
+    auto digitsFrom = [&s] (size_t pos)
+    {
+        while (pos < s.size() && std::isdigit (static_cast<unsigned char> (s[pos])))
+            ++pos;
+        return pos;
+    };
+
+    if (end < s.size() && (s[end] == '+' || s[end] == '-'))
+        ++end;
+    const auto integerEnd = digitsFrom (end);
+    auto mantissaEnd = integerEnd;
+    bool hasDigits = integerEnd > end;
+    if (mantissaEnd < s.size() && s[mantissaEnd] == '.')
+    {
+        mantissaEnd = digitsFrom (integerEnd + 1);
+        hasDigits = hasDigits || mantissaEnd > integerEnd + 1;
+    }
+    if (! hasDigits)
+        return 0.0;
+
+    end = mantissaEnd;
+    if (end < s.size() && (s[end] == 'e' || s[end] == 'E'))
+    {
+        auto exponent = end + 1;
+        if (exponent < s.size() && (s[exponent] == '+' || s[exponent] == '-'))
+            ++exponent;
+        const auto exponentEnd = digitsFrom (exponent);
+        if (exponentEnd > exponent)
+            end = exponentEnd;
+    }
+
+    const auto value = juce::String (s.substr (0, end)).getDoubleValue();
+    return std::isfinite (value) ? value : 0.0;
+}
+
+juce::NormalisableRange<float> cutRange (const std::array<double, 6>& scale)
+{
+    return { float (scale.front()),
+             float (scale.back()),
+             [&scale] (float, float, float x) { return float (cutValueFromNormalised (scale, x)); },
+             [&scale] (float, float, float v) { return float (cutNormalisedFromValue (scale, v)); },
+             [&scale] (float, float, float v)
+             { return std::clamp (v, float (scale.front()), float (scale.back())); } };
+}
+
+std::unique_ptr<juce::AudioParameterFloat> percentParameter (const char* id, const char* name, float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, kParameterVersionHint },
+                                                        name,
+                                                        juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
+                                                        defaultValue,
+                                                        juce::AudioParameterFloatAttributes().withLabel ("%"));
+}
+
+std::unique_ptr<juce::AudioParameterFloat> steppedParameter (const char* id,
+                                                             const char* name,
+                                                             float low,
+                                                             float high,
+                                                             float step,
+                                                             float defaultValue,
+                                                             const char* label)
+{
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, kParameterVersionHint },
+                                                        name,
+                                                        juce::NormalisableRange<float> (low, high, step),
+                                                        defaultValue,
+                                                        juce::AudioParameterFloatAttributes().withLabel (label));
+}
+
+std::unique_ptr<juce::AudioParameterFloat> cutParameter (const char* id,
+                                                         const char* name,
+                                                         const std::array<double, 6>& scale,
+                                                         float defaultValue,
+                                                         bool isLowCut)
+{
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withStringFromValueFunction (
+                              [isLowCut] (float value, int)
+                              { return isLowCut ? lowCutText (value) : highCutText (value); })
+                          .withValueFromStringFunction (
+                              [isLowCut] (const juce::String& text)
+                              { return float (cutValueFromText (text, isLowCut)); });
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, kParameterVersionHint },
+                                                        name,
+                                                        cutRange (scale),
+                                                        defaultValue,
+                                                        attributes);
+}
+
+std::unique_ptr<juce::AudioParameterBool> switchParameter (const char* id, const char* name, bool defaultValue)
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, kParameterVersionHint },
+                                                       name,
+                                                       defaultValue);
+}
+
+std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const char* id,
+                                                             const char* name,
+                                                             const juce::StringArray& choices)
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, kParameterVersionHint },
+                                                         name,
+                                                         choices,
+                                                         0);
+}
+} // namespace
+
+double delayTimeMsFromPosition (double position)
+{
+    return scaleValueAt (kDelayTimeScaleMs, position);
+}
+
+double cutValueFromNormalised (const std::array<double, 6>& scale, double normalised)
+{
+    return scaleValueAt (scale, 5.0 * normalised);
+}
+
+double cutNormalisedFromValue (const std::array<double, 6>& scale, double value)
+{
+    const auto v = std::clamp (value, scale.front(), scale.back());
+    size_t i = 0;
+    while (i + 2 < scale.size() && v > scale[i + 1])
+        ++i;
+    return (std::log (v / scale[i]) / std::log (scale[i + 1] / scale[i]) + double (i)) / 5.0;
+}
+
+juce::String delayTimeText (double position)
+{
+    const auto ms = delayTimeMsFromPosition (position);
+    return ms >= kKilo ? twoDecimalsText (ms / kKilo, " s") : wholeNumberText (ms, " ms");
+}
+
+juce::String lowCutText (double hz)
+{
+    if (hz <= kLowCutOffBelowHz)
+        return "Off";
+    return hz >= kKilo ? twoDecimalsText (hz / kKilo, " kHz") : wholeNumberText (hz, " Hz");
+}
+
+juce::String highCutText (double hz)
+{
+    if (hz >= kHighCutOffAboveHz)
+        return "Off";
+    return hz >= kKilo ? twoDecimalsText (hz / kKilo, " kHz") : wholeNumberText (hz, " Hz");
+}
+
+double cutValueFromText (const juce::String& text, bool isLowCut)
+{
+    if (text.trim().equalsIgnoreCase ("off"))
+        return isLowCut ? kLowCutScaleHz.front() : kHighCutScaleHz.back();
+
+    const auto number = leadingNumber (text);
+    return text.containsAnyOf ("kK") ? number * kKilo : number;
+}
+
+juce::StringArray delayNoteChoices()
+{
+    return { "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
+}
+
+juce::StringArray delayModeChoices()
+{
+    return { "Tape", "Ping-Pong", "Reverse", "Octave" };
+}
+
+juce::StringArray delayHeadsChoices()
+{
+    return { "1", "1+2", "2+3", "1+2+3" };
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    namespace id = ParameterIds;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (switchParameter (id::delayOn, "Delay", true));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id::delayTime, kParameterVersionHint },
+        "Delay Time",
+        juce::NormalisableRange<float> (0.0f, 9.0f),
+        5.0f,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float value, int)
+                                                                           { return delayTimeText (value); })));
+    layout.add (choiceParameter (id::delayNote, "Delay Note", delayNoteChoices()));
+    layout.add (switchParameter (id::delaySync, "Delay Sync", true));
+    layout.add (percentParameter (id::delayFeedback, "Feedback", 25.0f));
+    layout.add (percentParameter (id::delayWowFlutter, "Delay Wow / Flutter", 30.0f));
+    layout.add (percentParameter (id::delaySaturation, "Delay Saturation", 40.0f));
+    layout.add (steppedParameter (id::delayTone, "Delay Tone", 0.0f, 10.0f, 0.1f, 5.0f, ""));
+    layout.add (percentParameter (id::delayMix, "Delay Mix", 30.0f));
+    layout.add (percentParameter (id::delayWidth, "Delay Width", 100.0f));
+    layout.add (cutParameter (id::delayLowCut, "Delay Low Cut", kLowCutScaleHz, 100.0f, true));
+    layout.add (cutParameter (id::delayHighCut, "Delay High Cut", kHighCutScaleHz, 8000.0f, false));
+    layout.add (choiceParameter (id::delayMode, "Delay Mode", delayModeChoices()));
+    layout.add (choiceParameter (id::delayHeads, "Delay Heads", delayHeadsChoices()));
+    layout.add (steppedParameter (id::delayDuck, "Delay Duck", -40.0f, 0.0f, 0.1f, 0.0f, "dB"));
+    layout.add (steppedParameter (id::outputGain, "Output", -12.0f, 12.0f, 0.1f, 0.0f, "dB"));
+    layout.add (switchParameter (id::masterBypass, "Bypass", false));
+    return layout;
+}
+} // namespace larchmere
