@@ -1,0 +1,37 @@
+#pragma once
+
+// Fractional-delay read of a circular buffer with a four-point Catmull-Rom
+// cubic. It is cheap, passes through the stored samples (an integer delay
+// reads a sample exactly) and is exact for straight lines, which keeps slow
+// delay sweeps free of the zipper that linear interpolation leaves in the
+// highs.
+
+#include <cmath>
+
+namespace larchmere
+{
+// Reads `buffer` (length `length`, at least 4) at `delay` samples behind
+// `readIndex`. Every tap index wraps into 0 .. length - 1.
+inline float catmullRomRead (const float* buffer, int length, int readIndex, double delay) noexcept
+{
+    const double position = static_cast<double> (readIndex) - delay;
+    const double whole = std::floor (position);
+    const float t = static_cast<float> (position - whole);
+
+    int k = static_cast<int> (whole) % length;
+    if (k < 0)
+        k += length;
+
+    const int k0 = k == 0 ? length - 1 : k - 1;
+    const int k2 = k + 1 < length ? k + 1 : k + 1 - length;
+    const int k3 = k + 2 < length ? k + 2 : k + 2 - length;
+
+    const float y0 = buffer[k0];
+    const float y1 = buffer[k];
+    const float y2 = buffer[k2];
+    const float y3 = buffer[k3];
+
+    return y1 + t * ((y2 - y0) * 0.5f +
+                     t * (y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3 + t * ((y3 - y0) * 0.5f + 1.5f * (y1 - y2))));
+}
+} // namespace larchmere
