@@ -3,11 +3,63 @@
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/PluginState.h"
+#include "engine/DelayTimeMapping.h"
 #include "presets/FactoryPresets.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr double kTailSeconds = 12.0;
+
+// The audio path works in sub-blocks of at most this many samples: it bounds
+// the engine's scratch buffers and makes the on/mix ramps piecewise linear.
+constexpr int kSubBlockSize = larchmere::TapeDelayEngine::kMaxBlock;
+constexpr double kOnRampSeconds = 0.02;
+constexpr double kBypassRampSeconds = 0.02;
+constexpr double kMixRampSeconds = 0.03;
+constexpr double kOutputGainRampSeconds = 0.03;
+
+constexpr float kPercent = 0.01f;
+constexpr float kToneKnobToUnit = 0.1f;
+constexpr float kMaxFeedback = 1.08f;
+constexpr float kTapeType = 1.0f;
+constexpr float kTapeAmount = 1.0f;
+constexpr float kLowCutMinHz = 20.0f;
+constexpr float kLowCutMaxHz = 2000.0f;
+constexpr float kHighCutMinHz = 1000.0f;
+constexpr float kHighCutMaxHz = 20000.0f;
+constexpr float kDuckMinDb = -40.0f;
+constexpr float kSilentGainDb = -100.0f;
+
+// Mix law: the wet rises to full by 50 %, then the dry
+// falls, so the middle of the knob has both at unity.
+float wetGain (float mix) noexcept
+{
+    return mix < 0.5f ? 2.0f * mix : 1.0f;
+}
+
+float dryGain (float mix, float on) noexcept
+{
+    const auto law = mix <= 0.5f ? 1.0f : 2.0f * (1.0f - mix);
+    return 1.0f + on * (law - 1.0f);
+}
+
+int roundedChoice (float value, int numChoices) noexcept
+{
+    return juce::jlimit (0, numChoices - 1, int (std::nearbyint (value)));
+}
+
+void setSmootherTarget (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& smoother,
+                        float target,
+                        bool noRamp) noexcept
+{
+    if (noRamp)
+        smoother.setCurrentAndTargetValue (target);
+    else
+        smoother.setTargetValue (target);
+}
 } // namespace
 
 LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
@@ -77,7 +129,18 @@ const juce::String LarchmereEffectsAudioProcessor::getName() const
 void LarchmereEffectsAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    numProcessChannels = juce::jlimit (1, 2, getTotalNumOutputChannels());
+    numProcessChannels = juce::jlimit (1, 2, getTotalNumInputChannels());
+    resolveAudioParameters();
+
+    tapeDelay.prepare (sampleRate);
+
+    delayOnSmoothed.reset (sampleRate, kOnRampSeconds);
+    activeSmoothed.reset (sampleRate, kBypassRampSeconds);
+    delayMixSmoothed.reset (sampleRate, kMixRampSeconds);
+    outputGainSmoothed.reset (sampleRate, kOutputGainRampSeconds);
+
+    updateEngineSettings (larchmere::PlayheadInfo::fromPlayHead (getPlayHead()), true);
+
     setLatencySamples (0);
     prepared = true;
 }
@@ -89,8 +152,144 @@ void LarchmereEffectsAudioProcessor::releaseResources()
 void LarchmereEffectsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    const auto numSamples = buffer.getNumSamples();
+    const auto numInputs = getTotalNumInputChannels();
+
+    for (auto channel = numInputs; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    const auto numChannels = std::min ({ buffer.getNumChannels(), numProcessChannels, numInputs });
+    if (numChannels <= 0 || !prepared)
+        return;
+
+    updateEngineSettings (larchmere::PlayheadInfo::fromPlayHead (getPlayHead()), false);
+
+    auto* const* channelData = buffer.getArrayOfWritePointers();
+    auto sawNonFinite = false;
+    for (int start = 0; start < numSamples; start += kSubBlockSize)
+    {
+        const auto n = std::min (kSubBlockSize, numSamples - start);
+        float* chan[2] = { nullptr, nullptr };
+        for (int c = 0; c < numChannels; ++c)
+            chan[c] = channelData[c] + start;
+        processSubBlock (chan, numChannels, n, sawNonFinite);
+    }
+
+    // One bad value must not keep circulating in the feedback loop.
+    if (sawNonFinite)
+        resetEngines();
+}
+
+void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
+                                                      int numChannels,
+                                                      int n,
+                                                      bool& sawNonFinite) noexcept
+{
+    float dry[2][kSubBlockSize];
+    for (int c = 0; c < numChannels; ++c)
+    {
+        std::copy (chan[c], chan[c] + n, dry[c]);
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite (chan[c][i]))
+                chan[c][i] = 0.0f;
+    }
+
+    const auto on0 = delayOnSmoothed.getCurrentValue();
+    delayOnSmoothed.skip (n);
+    const auto on1 = delayOnSmoothed.getCurrentValue();
+    const auto mix0 = delayMixSmoothed.getCurrentValue();
+    delayMixSmoothed.skip (n);
+    const auto mix1 = delayMixSmoothed.getCurrentValue();
+
+    tapeDelay.process (chan,
+                       numChannels,
+                       n,
+                       { on0, on1 },
+                       { dryGain (mix0, on0), dryGain (mix1, on1) },
+                       { wetGain (mix0), wetGain (mix1) });
+
+    delayDuckAmount = *audioParameters.delayOn >= 0.5f ? tapeDelay.getDuckAmount() : 0.0f;
+
+    // The output level acts on the processed signal only; the bypass
+    // crossfades from that to the untouched input.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto gain = outputGainSmoothed.getNextValue();
+        const auto active = activeSmoothed.getNextValue();
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto x = chan[c][i];
+            if (!std::isfinite (x))
+            {
+                x = 0.0f;
+                sawNonFinite = true;
+            }
+            auto y = (gain * x - dry[c][i]) * active + dry[c][i];
+            chan[c][i] = std::isfinite (y) ? y : 0.0f;
+        }
+    }
+}
+
+void LarchmereEffectsAudioProcessor::resetEngines() noexcept
+{
+    tapeDelay.reset();
+}
+
+void LarchmereEffectsAudioProcessor::resolveAudioParameters() noexcept
+{
+    namespace id = larchmere::ParameterIds;
+    auto& p = audioParameters;
+    p.delayOn = engineParameter (id::delayOn);
+    p.delayTime = engineParameter (id::delayTime);
+    p.delayNote = engineParameter (id::delayNote);
+    p.delaySync = engineParameter (id::delaySync);
+    p.delayFeedback = engineParameter (id::delayFeedback);
+    p.delayWowFlutter = engineParameter (id::delayWowFlutter);
+    p.delaySaturation = engineParameter (id::delaySaturation);
+    p.delayTone = engineParameter (id::delayTone);
+    p.delayMix = engineParameter (id::delayMix);
+    p.delayWidth = engineParameter (id::delayWidth);
+    p.delayLowCut = engineParameter (id::delayLowCut);
+    p.delayHighCut = engineParameter (id::delayHighCut);
+    p.delayMode = engineParameter (id::delayMode);
+    p.delayHeads = engineParameter (id::delayHeads);
+    p.delayDuck = engineParameter (id::delayDuck);
+    p.outputGain = engineParameter (id::outputGain);
+    p.masterBypass = engineParameter (id::masterBypass);
+}
+
+void LarchmereEffectsAudioProcessor::updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept
+{
+    using larchmere::DelayTimeMapping;
+    const auto& p = audioParameters;
+
+    const auto seconds = *p.delaySync >= 0.5f ? DelayTimeMapping::syncedSeconds (*p.delayNote, info.bpm)
+                                              : DelayTimeMapping::freeSeconds (*p.delayTime);
+    tapeDelay.setTargetDelaySamples (DelayTimeMapping::engineDelaySamples (seconds, tapeDelay.getSampleRate()));
+    tapeDelay.setToneTarget (juce::jlimit (0.0f, 1.0f, *p.delayTone * kToneKnobToUnit));
+    tapeDelay.getTapeMachine().setParameters (
+        kTapeType, *p.delaySaturation * kPercent, *p.delayWowFlutter * kPercent, kTapeAmount, noRamp);
+    // No clamp: the top of the knob drives the loop slightly above unity and
+    // the soft clipper on the tape keeps it bounded.
+    tapeDelay.setFeedbackTarget (*p.delayFeedback * kPercent * kMaxFeedback);
+    tapeDelay.setWidthTarget (juce::jlimit (0.0f, 1.0f, *p.delayWidth * kPercent));
+    tapeDelay.getCutFilter().set (juce::jlimit (kLowCutMinHz, kLowCutMaxHz, *p.delayLowCut),
+                                  juce::jlimit (kHighCutMinHz, kHighCutMaxHz, *p.delayHighCut),
+                                  noRamp);
+    tapeDelay.setRequestedMode (roundedChoice (*p.delayMode, larchmere::TapeDelayEngine::kNumModes));
+    tapeDelay.setHeads (roundedChoice (*p.delayHeads, larchmere::TapeDelayEngine::kNumHeadChoices));
+    tapeDelay.setDuckThreshold (juce::jlimit (kDuckMinDb, 0.0f, *p.delayDuck));
+
+    const auto outputDb = *p.outputGain;
+    setSmootherTarget (delayOnSmoothed, *p.delayOn >= 0.5f ? 1.0f : 0.0f, noRamp);
+    setSmootherTarget (delayMixSmoothed, *p.delayMix * kPercent, noRamp);
+    setSmootherTarget (outputGainSmoothed,
+                       outputDb > kSilentGainDb ? juce::Decibels::decibelsToGain (outputDb, kSilentGainDb) : 0.0f,
+                       noRamp);
+    setSmootherTarget (activeSmoothed, *p.masterBypass >= 0.5f ? 0.0f : 1.0f, noRamp);
+
+    if (noRamp)
+        tapeDelay.skipRampsToTargets();
 }
 
 double LarchmereEffectsAudioProcessor::getTailLengthSeconds() const

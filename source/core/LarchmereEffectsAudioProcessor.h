@@ -5,6 +5,8 @@
 // host's questions about identity, buses, tail, programs and state.
 
 #include "core/EngineParameterTable.h"
+#include "engine/PlayheadInfo.h"
+#include "engine/TapeDelayEngine.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,7 +61,36 @@ public:
     float delayDuckAmount = 0.0f;
 
 private:
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    // The value pointers of the parameters the audio path reads, looked up
+    // once at prepare time so the audio thread never searches by name.
+    struct AudioParameters
+    {
+        const float* delayOn = nullptr;
+        const float* delayTime = nullptr;
+        const float* delayNote = nullptr;
+        const float* delaySync = nullptr;
+        const float* delayFeedback = nullptr;
+        const float* delayWowFlutter = nullptr;
+        const float* delaySaturation = nullptr;
+        const float* delayTone = nullptr;
+        const float* delayMix = nullptr;
+        const float* delayWidth = nullptr;
+        const float* delayLowCut = nullptr;
+        const float* delayHighCut = nullptr;
+        const float* delayMode = nullptr;
+        const float* delayHeads = nullptr;
+        const float* delayDuck = nullptr;
+        const float* outputGain = nullptr;
+        const float* masterBypass = nullptr;
+    };
+
     float* rawValueOrFallback (const juce::String& parameterId, float fallback);
+    void resolveAudioParameters() noexcept;
+    void updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept;
+    void processSubBlock (float* const* channels, int numChannels, int n, bool& sawNonFinite) noexcept;
+    void resetEngines() noexcept;
 
     std::map<juce::String, std::unique_ptr<float>> fallbackValues;
     std::array<float*, larchmere::kNumEngineParameters> parameterValues {};
@@ -67,6 +98,12 @@ private:
     double sampleRate = 48000.0;
     int numProcessChannels = 2;
     bool prepared = false;
+    larchmere::TapeDelayEngine tapeDelay;
+    LinearSmoother delayOnSmoothed;
+    LinearSmoother delayMixSmoothed;
+    LinearSmoother outputGainSmoothed;
+    LinearSmoother activeSmoothed;
+    AudioParameters audioParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarchmereEffectsAudioProcessor)
 };
