@@ -1,5 +1,7 @@
 #include "engine/CutFilter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,7 @@ float CutFilter::highEngageTarget() const noexcept
 // scale, snapping when close. Returns whether it moved.
 bool CutFilter::glide (float& current, float target, double retention) noexcept
 {
-    if (current == target)
+    if (juce::exactlyEqual (current, target))
         return false;
 
     double next = current * std::pow (static_cast<double> (target) / current, 1.0 - retention);
@@ -80,8 +82,8 @@ void CutFilter::update (int numSamples, bool force) noexcept
     const bool highMoved = glide (highCurrent, highTarget, retention);
 
     const auto step = static_cast<float> (numSamples / (kEngageSeconds * sampleRate));
-    moveEngage (lowEngage, lowEngageTarget(), step, lowCurrent == lowTarget);
-    moveEngage (highEngage, highEngageTarget(), step, highCurrent == highTarget);
+    moveEngage (lowEngage, lowEngageTarget(), step, juce::exactlyEqual (lowCurrent, lowTarget));
+    moveEngage (highEngage, highEngageTarget(), step, juce::exactlyEqual (highCurrent, highTarget));
 
     if (lowMoved || force)
         lowCut.setHighPass (lowCurrent, kButterworthQ, sampleRate);

@@ -1,11 +1,487 @@
 #include "engine/TapeMachine.h"
 
+#include "engine/CatmullRom.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace larchmere
 {
-TapeMachine::TapeMachine() = default;
-void TapeMachine::prepare (double, int) {}
-void TapeMachine::reset() noexcept {}
-void TapeMachine::setLowPassOverride (double) noexcept {}
-void TapeMachine::setParameters (float, float, float, float, bool) noexcept {}
-void TapeMachine::process (float* const*, int, int, float, float) noexcept {}
+namespace
+{
+constexpr double kPi = 3.141592653589793238462643383279502884;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// Tape types: one row per type, interpolated by setParameters.
+constexpr int kNumTapeTypes = 4;
+constexpr double kMaxTapeType = kNumTapeTypes - 1;
+constexpr std::array<TapeMachine::Parameters, kNumTapeTypes> kTapeTypes{ {
+    // tau, level, bump1 f, gain, Q, high-pass f, bump2 f, gain, gap loss f, speed, wow scale, c, shelf f, gain
+    { 0.00012, 4.0, 55.0, 3.0, 1.2, 28.0, 110.0, -1.0, 13500.0, 0.8, 2.0, 0.62, 10000.0, 0.0 },
+    { 0.00007, 7.0, 18.0, 3.0, 0.8, 7.0, 90.0, -1.0, 11500.0, 0.5, 1.4, 0.6, 10000.0, 0.0 },
+    { 0.00005, 10.0, 30.0, 3.0, 0.9, 10.0, 180.0, -0.3, 60000.0, 1.0, 1.0, 0.64, 10000.0, 0.0 },
+    { 0.000025, 12.0, 55.0, 2.9, 0.8, 16.0, 200.0, 0.0, 70000.0, 2.0, 0.8, 0.95, 9000.0, 6.5 },
+} };
+
+// Parameter glide
+constexpr double kGlideSeconds = 0.025;
+constexpr double kLogSnap = 0.0001;
+constexpr double kGainSnap = 0.0001;
+constexpr double kShapeSnap = 0.00001;
+constexpr double kSpeedSnap = 0.000001;
+constexpr double kWowDepthSnap = 1e-9;
+
+// Drive and wow
+constexpr double kDriveRangeDb = 30.0;
+constexpr double kDriveMinDb = -12.0;
+constexpr double kWowDepthPerScale = 0.015;
+constexpr double kWowRangeSeconds = 0.0055;
+constexpr int kBufferGuardSamples = 8;
+constexpr float kMinReadDelay = 3.0f;
+constexpr int kReadGuardSamples = 4;
+constexpr double kWowFrequencies[3] = { 0.55, 4.3, 9.7 };
+constexpr double kWowAmplitudes[3] = { 0.45, 0.3, 0.15 };
+constexpr double kDriftSeconds = 1.3;
+constexpr double kDriftDepth = 0.35;
+constexpr unsigned long long kRandomSeed = 31390;
+constexpr unsigned long long kRandomMultiplier = 25214903917ULL;
+constexpr unsigned long long kRandomIncrement = 11;
+constexpr unsigned long long kRandomMask = (1ULL << 48) - 1;
+
+// Gain staging
+constexpr double kReferenceLevelDb = 18.0;
+constexpr double kInputGainPower = 0.6;
+constexpr double kInputGainDivisor = 1.9952623149688795; // 10^0.3
+constexpr double kWidthSlope = 0.338;
+constexpr double kWidthOffset = 0.0019;
+constexpr double kNormalisationKnee = 0.35;
+
+// Saturation stages
+constexpr double kRecordSlope = 0.7;
+constexpr double kRecordBias = 0.006;
+constexpr double kPlaybackSlope = 0.4;
+constexpr double kPlaybackBias = 0.01;
+constexpr double kPlaybackLowShape = 0.9;
+constexpr double kLowPass110Tau = 0.0014468631190172304;
+constexpr double kLowPass140Tau = 0.0011368210220849668;
+constexpr double kDcBlockHz = 5.0;
+
+// Equalisation
+constexpr double kEmphasisRatio = 10.0;
+constexpr double kHighPassQ = 0.707;
+constexpr double kBump2Q = 1.4;
+constexpr double kGapLossQ = 0.55;
+constexpr double kMaxCornerRatio = 0.45;
+constexpr double kMaxShelfRatio = 0.49;
+
+// Hysteresis (Jiles-Atherton, shape folded into the field)
+constexpr double kSaturation = 15.9; // Ms
+constexpr double kPinning = 1.23;    // k
+constexpr double kCoupling = 0.0016; // alpha
+constexpr double kFieldLimit = 12.0;
+constexpr double kFieldPerSubstep = 0.6;
+constexpr int kMaxSubsteps = 4;
+constexpr double kSmallField = 0.0001;
+constexpr double kMinDenominator = 0.000001;
+
+double interpolateGeometric (double a, double b, double f) noexcept
+{
+    return a * std::pow (b / a, f);
+}
+
+double interpolateLinear (double a, double b, double f) noexcept
+{
+    return a + (b - a) * f;
+}
+
+// Level compensation A(c): keeps the loudness of the hysteresis steady
+// across coercivities.
+double levelCompensation (double c) noexcept
+{
+    constexpr std::array<std::array<double, 2>, 8> points{ {
+        { 0.55, 1.0 },
+        { 0.6, 1.15 },
+        { 0.65, 1.25 },
+        { 0.7, 1.335 },
+        { 0.75, 1.42 },
+        { 0.8, 1.46 },
+        { 0.9, 1.46 },
+        { 0.95, 1.43 },
+    } };
+
+    if (c <= points.front()[0])
+        return points.front()[1];
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        if (c <= points[i][0])
+        {
+            const double f = (c - points[i - 1][0]) / (points[i][0] - points[i - 1][0]);
+            return interpolateLinear (points[i - 1][1], points[i][1], f);
+        }
+    }
+    return points.back()[1];
+}
+
+// Moves a value a fraction of the way to its target on a log scale.
+// Returns whether it is still moving.
+bool glideGeometric (double& value, double target, double coefficient) noexcept
+{
+    if (juce::exactlyEqual (value, target))
+        return false;
+    value *= std::pow (target / value, coefficient);
+    if (std::abs (std::log (value / target)) <= kLogSnap)
+        value = target;
+    return !juce::exactlyEqual (value, target);
+}
+
+bool glideLinear (double& value, double target, double coefficient, double snap) noexcept
+{
+    if (juce::exactlyEqual (value, target))
+        return false;
+    value += (target - value) * coefficient;
+    if (std::abs (value - target) <= snap)
+        value = target;
+    return !juce::exactlyEqual (value, target);
+}
+
+FirstOrderCoefficients onePoleLowPass (double tau, double sampleRate) noexcept
+{
+    const double p = 2.0 * sampleRate * tau;
+    return { 1.0 / (1.0 + p), 1.0 / (1.0 + p), (1.0 - p) / (1.0 + p) };
+}
+
+FirstOrderCoefficients dcBlocker (double frequency, double sampleRate) noexcept
+{
+    const double w = kTwoPi * frequency;
+    const double t = 2.0 * sampleRate + w;
+    return { 2.0 * sampleRate / t, -2.0 * sampleRate / t, (w - 2.0 * sampleRate) / t };
+}
+
+// Unity at DC, `gainDb` at Nyquist.
+FirstOrderCoefficients highShelf (double frequency, double gainDb, double sampleRate) noexcept
+{
+    const double g = std::pow (10.0, gainDb / 20.0);
+    const double twoFs = 2.0 * sampleRate;
+    const double t =
+        twoFs * std::tan (kPi * std::min (frequency, kMaxShelfRatio * sampleRate) / sampleRate) * std::sqrt (g);
+    return { (twoFs * g + t) / (t + twoFs), (t - twoFs * g) / (t + twoFs), (t - twoFs) / (t + twoFs) };
+}
+} // namespace
+
+TapeMachine::TapeMachine()
+{
+    setParameters (1.0f, 0.0f, 0.0f, 1.0f, true);
+}
+
+void TapeMachine::prepare (double newSampleRate, int baseDelaySamples)
+{
+    sampleRate = newSampleRate;
+    stepRate = newSampleRate;
+    glideCoefficient = 1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate));
+    wowRange = static_cast<float> (kWowRangeSeconds * sampleRate);
+    baseDelay = static_cast<float> (2 * baseDelaySamples);
+    bufferLength = static_cast<int> (std::ceil (kWowRangeSeconds * sampleRate + baseDelay)) + kBufferGuardSamples;
+    for (auto& buffer : buffers)
+        buffer.assign (static_cast<size_t> (bufferLength), 0.0f);
+
+    lowPass110 = onePoleLowPass (kLowPass110Tau, sampleRate);
+    lowPass140 = onePoleLowPass (kLowPass140Tau, sampleRate);
+    highPass5 = dcBlocker (kDcBlockHz, sampleRate);
+    updateDerived();
+    reset();
+}
+
+void TapeMachine::reset() noexcept
+{
+    for (auto& buffer : buffers)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+    for (auto& state : channelStates)
+        state = {};
+    for (auto& phase : wowPhases)
+        phase = 0.0;
+    driftPhase = 0.0;
+    previousRandom = 0.0;
+    nextRandomValue = 0.0;
+    randomState = kRandomSeed;
+}
+
+void TapeMachine::setLowPassOverride (double frequencyHz) noexcept
+{
+    lowPassOverride = frequencyHz;
+    updateDerived();
+}
+
+void TapeMachine::setParameters (float tapeType, float drive, float wow, float amount, bool noRamp) noexcept
+{
+    const double type = std::clamp (static_cast<double> (tapeType), 0.0, kMaxTapeType);
+    const int row = std::min (static_cast<int> (std::floor (type)), kNumTapeTypes - 2);
+    const double f = type - row;
+    const auto& a = kTapeTypes[(size_t)row];
+    const auto& b = kTapeTypes[(size_t)row + 1];
+
+    target.tau = interpolateGeometric (a.tau, b.tau, f);
+    target.level = interpolateLinear (a.level, b.level, f);
+    target.bump1Frequency = interpolateGeometric (a.bump1Frequency, b.bump1Frequency, f);
+    target.bump1Gain = interpolateLinear (a.bump1Gain, b.bump1Gain, f);
+    target.bump1Q = interpolateLinear (a.bump1Q, b.bump1Q, f);
+    target.highPassFrequency = interpolateGeometric (a.highPassFrequency, b.highPassFrequency, f);
+    target.bump2Frequency = interpolateGeometric (a.bump2Frequency, b.bump2Frequency, f);
+    target.bump2Gain = interpolateLinear (a.bump2Gain, b.bump2Gain, f);
+    target.gapLossFrequency = interpolateGeometric (a.gapLossFrequency, b.gapLossFrequency, f);
+    target.speed = interpolateGeometric (a.speed, b.speed, f);
+    target.wowScale = interpolateLinear (a.wowScale, b.wowScale, f);
+    target.hysteresisC = interpolateLinear (a.hysteresisC, b.hysteresisC, f);
+    target.shelfFrequency = interpolateGeometric (a.shelfFrequency, b.shelfFrequency, f);
+    target.shelfGain = interpolateLinear (a.shelfGain, b.shelfGain, f);
+
+    target.driveDb = std::clamp (static_cast<double> (drive), 0.0, 1.0) * kDriveRangeDb + kDriveMinDb;
+    const double wowAmount = std::clamp (static_cast<double> (wow), 0.0, 1.0);
+    target.wowDepth = wowAmount * wowAmount * kWowDepthPerScale * target.wowScale;
+    target.amount = std::clamp (static_cast<double> (amount), 0.0, 1.0);
+
+    // The wow scale only shapes the wow depth target; it never glides.
+    current.wowScale = target.wowScale;
+
+    if (noRamp)
+    {
+        current = target;
+        updateDerived();
+        glidePending = false;
+    }
+    else
+    {
+        glidePending = true;
+    }
+}
+
+void TapeMachine::glideStep() noexcept
+{
+    const double g = glideCoefficient;
+    bool moving = false;
+    moving |= glideGeometric (current.tau, target.tau, g);
+    moving |= glideGeometric (current.bump1Frequency, target.bump1Frequency, g);
+    moving |= glideGeometric (current.highPassFrequency, target.highPassFrequency, g);
+    moving |= glideGeometric (current.bump2Frequency, target.bump2Frequency, g);
+    moving |= glideGeometric (current.gapLossFrequency, target.gapLossFrequency, g);
+    moving |= glideGeometric (current.shelfFrequency, target.shelfFrequency, g);
+    moving |= glideLinear (current.level, target.level, g, kGainSnap);
+    moving |= glideLinear (current.bump1Gain, target.bump1Gain, g, kGainSnap);
+    moving |= glideLinear (current.bump2Gain, target.bump2Gain, g, kGainSnap);
+    moving |= glideLinear (current.shelfGain, target.shelfGain, g, kGainSnap);
+    moving |= glideLinear (current.driveDb, target.driveDb, g, kGainSnap);
+    moving |= glideLinear (current.amount, target.amount, g, kGainSnap);
+    moving |= glideLinear (current.bump1Q, target.bump1Q, g, kShapeSnap);
+    moving |= glideLinear (current.hysteresisC, target.hysteresisC, g, kShapeSnap);
+    moving |= glideLinear (current.speed, target.speed, g, kSpeedSnap);
+    moving |= glideLinear (current.wowDepth, target.wowDepth, g, kWowDepthSnap);
+    glidePending = moving;
+    updateDerived();
+}
+
+void TapeMachine::updateDerived() noexcept
+{
+    const double fs = sampleRate;
+    hysteresisC = current.hysteresisC;
+
+    const double u = std::pow (10.0, (current.level - kReferenceLevelDb) / 20.0);
+    const double v = std::pow (10.0, current.driveDb / 20.0);
+    levelCompensation = larchmere::levelCompensation (hysteresisC);
+    widthFactor = kWidthSlope * hysteresisC - kWidthOffset;
+    const double drive = levelCompensation * v / u;
+    const double widthDrive = widthFactor * drive;
+    const double knee = std::sqrt (1.0 + (kNormalisationKnee * widthDrive) * (kNormalisationKnee * widthDrive));
+    hysteresisDrive = static_cast<float> (drive);
+    inputGain = static_cast<float> (std::pow (v, kInputGainPower) / (kInputGainDivisor * u));
+    outputNormalisation = static_cast<float> (knee / widthDrive);
+    makeupProduct = static_cast<double> (outputNormalisation) * hysteresisDrive * widthFactor;
+
+    const double p = 2.0 * fs * current.tau;
+    const double q = p / kEmphasisRatio;
+    preEmphasis = { (1.0 + p) / (1.0 + q), (1.0 - p) / (1.0 + q), (1.0 - q) / (1.0 + q) };
+    deEmphasis = { (1.0 + q) / (1.0 + p), (1.0 - q) / (1.0 + p), (1.0 - p) / (1.0 + p) };
+
+    highPass = BiquadCoefficients::makeHighPass (current.highPassFrequency, kHighPassQ, fs);
+    bump1 = BiquadCoefficients::makePeaking (current.bump1Frequency, current.bump1Q, current.bump1Gain, fs);
+    bump2 = BiquadCoefficients::makePeaking (current.bump2Frequency, kBump2Q, current.bump2Gain, fs);
+    const double gapLossHz = lowPassOverride > 0.0 ? lowPassOverride : current.gapLossFrequency;
+    gapLoss = BiquadCoefficients::makeLowPass (std::min (kMaxCornerRatio * fs, gapLossHz), kGapLossQ, fs);
+    shelf = highShelf (current.shelfFrequency, current.shelfGain, fs);
+}
+
+// drand48: a 48-bit linear congruential generator, uniform in [-1, 1).
+double TapeMachine::nextRandom() noexcept
+{
+    randomState = (randomState * kRandomMultiplier + kRandomIncrement) & kRandomMask;
+    const auto bits = static_cast<double> (randomState >> 16);
+    return bits * (1.0 / 4294967296.0) * 2.0 - 1.0;
+}
+
+double TapeMachine::wowOffsetSamples (double depth) const noexcept
+{
+    const double speed = current.speed;
+    double seconds = 0.0;
+    for (int i = 0; i < 3; ++i)
+        seconds += std::sin (wowPhases[i]) * depth * kWowAmplitudes[i] / (kTwoPi * speed * kWowFrequencies[i]);
+
+    const double blend = 0.5 - 0.5 * std::cos (kPi * driftPhase);
+    const double drift = previousRandom + (nextRandomValue - previousRandom) * blend;
+    seconds += drift * (kDriftSeconds / speed) * (kDriftDepth * depth) / kPi;
+    return seconds * sampleRate;
+}
+
+void TapeMachine::advanceWow() noexcept
+{
+    const double speed = current.speed;
+    for (int i = 0; i < 3; ++i)
+    {
+        wowPhases[i] += kTwoPi * kWowFrequencies[i] * speed / sampleRate;
+        if (wowPhases[i] >= kTwoPi)
+            wowPhases[i] -= kTwoPi;
+    }
+
+    driftPhase += speed / (kDriftSeconds * sampleRate);
+    if (driftPhase >= 1.0)
+    {
+        driftPhase -= 1.0;
+        previousRandom = nextRandomValue;
+        nextRandomValue = nextRandom();
+    }
+}
+
+double TapeMachine::recordSaturation (ChannelState& state, double x) const noexcept
+{
+    const double gain = inputGain;
+    const double g = x * gain;
+    const double lows = processFirstOrder (lowPass140, state.lowPass140, g);
+    const double biasTanh = std::tanh (kRecordSlope * kRecordBias);
+    const double bent = std::tanh (kRecordSlope * (g + std::tanh (lows) - lows + kRecordBias));
+    return (bent - biasTanh) / (kRecordSlope * (1.0 - biasTanh * biasTanh)) / gain;
+}
+
+double TapeMachine::magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept
+{
+    const double c = hysteresisC;
+    const double q = field + kCoupling * magnetisation;
+    double langevin, langevinSlope;
+    if (std::abs (q) < kSmallField)
+    {
+        langevin = q / 3.0;
+        langevinSlope = 1.0 / 3.0;
+    }
+    else
+    {
+        const double coth = 1.0 / std::tanh (q);
+        langevin = coth - 1.0 / q;
+        langevinSlope = 1.0 / (q * q) - coth * coth + 1.0;
+    }
+
+    const double direction = fieldRate >= 0.0 ? 1.0 : -1.0;
+    const double towardsAnhysteretic = kSaturation * langevin - magnetisation;
+    double denominator = (1.0 - c) * direction * kPinning - kCoupling * towardsAnhysteretic;
+    if (std::abs (denominator) < kMinDenominator)
+        denominator = denominator < 0.0 ? -kMinDenominator : kMinDenominator;
+
+    const double irreversible = towardsAnhysteretic * direction > 0.0 ? towardsAnhysteretic / denominator : 0.0;
+    return (kSaturation * langevinSlope * c + (1.0 - c) * irreversible) /
+           (1.0 - kCoupling * c * kSaturation * langevinSlope) * fieldRate;
+}
+
+// One sample of the Jiles-Atherton model, integrated with midpoint
+// Runge-Kutta steps whose count follows the field's slope.
+double TapeMachine::hysteresis (ChannelState& state, double e) const noexcept
+{
+    const double field = kFieldLimit * std::tanh (static_cast<float> (e) * hysteresisDrive / kFieldLimit);
+    const double fieldStep = field - state.previousField;
+    const int substeps =
+        std::clamp (static_cast<int> (std::ceil (std::abs (fieldStep) / kFieldPerSubstep)), 1, kMaxSubsteps);
+    const double dt = 1.0 / (stepRate * substeps);
+    const double fieldRate = stepRate * fieldStep;
+    const double fieldPerSubstep = fieldStep / substeps;
+
+    double m = state.magnetisation;
+    for (int k = 0; k < substeps; ++k)
+    {
+        const double k1 = magnetisationSlope (state.previousField + k * fieldPerSubstep, fieldRate, m);
+        const double k2 =
+            magnetisationSlope (state.previousField + (k + 0.5) * fieldPerSubstep, fieldRate, m + 0.5 * dt * k1);
+        m += dt * k2;
+    }
+
+    m = std::clamp (m, -kSaturation, kSaturation);
+    if (!std::isfinite (m))
+        m = 0.0;
+    state.magnetisation = m;
+    state.previousField = field;
+    return static_cast<float> (m / kSaturation) * outputNormalisation;
+}
+
+double TapeMachine::playbackSaturation (ChannelState& state, double z) const noexcept
+{
+    const double lows = processFirstOrder (lowPass110, state.lowPass110, z);
+    const double biasTanh = std::tanh (kPlaybackSlope * kPlaybackBias);
+    const double bent = std::tanh (
+        kPlaybackSlope * (std::tanh (kPlaybackLowShape * lows) / kPlaybackLowShape - lows + z + kPlaybackBias));
+    return (bent - biasTanh) / (kPlaybackSlope * (1.0 - biasTanh * biasTanh));
+}
+
+float TapeMachine::tapeChain (ChannelState& state, float x, float dry, double mix) const noexcept
+{
+    const double recorded = recordSaturation (state, x);
+    const double emphasised = processFirstOrder (preEmphasis, state.preEmphasis, recorded);
+    double z = hysteresis (state, emphasised);
+    z = processFirstOrder (deEmphasis, state.deEmphasis, z);
+    z = processBiquad (highPass, state.highPass, z);
+    z = processBiquad (bump1, state.bump1, z);
+    z = processBiquad (bump2, state.bump2, z);
+    z = processBiquad (gapLoss, state.gapLoss, z);
+    z = processFirstOrder (shelf, state.shelf, z);
+    z = playbackSaturation (state, z);
+    z = processFirstOrder (highPass5, state.highPass5, z);
+    return static_cast<float> (dry + mix * current.amount * (z - dry));
+}
+
+void TapeMachine::process (
+    float* const* channels, int numChannels, int numSamples, float mixStart, float mixEnd) noexcept
+{
+    numChannels = std::min (numChannels, kMaxChannels);
+    const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        if (glidePending)
+            glideStep();
+
+        const double mix = mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples;
+        const double depth = mix * current.wowDepth;
+        const double offset = depth > 0.0 ? wowOffsetSamples (depth) : 0.0;
+        advanceWow();
+
+        float readDelay = static_cast<float> (std::tanh (offset / wowRange)) * wowRange + baseDelay;
+        readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
+        lastReadDelay = readDelay;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* buffer = buffers[c].data();
+            buffer[writeIndex] = channels[c][j];
+            const float x = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
+            if (colour)
+            {
+                const float dry = catmullRomRead (buffer, bufferLength, writeIndex, baseDelay);
+                channels[c][j] = tapeChain (channelStates[c], x, dry, mix);
+            }
+            else
+            {
+                channels[c][j] = x;
+            }
+        }
+
+        if (++writeIndex >= bufferLength)
+            writeIndex = 0;
+    }
+}
 } // namespace larchmere
