@@ -1,0 +1,180 @@
+// processBlock runs on the host's audio thread, where a heap allocation can
+// block on the allocator's lock. This executable replaces the global
+// allocation functions with counting ones and requires that no allocation
+// happens inside processBlock over every factory preset and every mode change.
+
+#include "helpers/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> counting{ false };
+std::atomic<long> allocations{ 0 };
+
+void* countedAllocate (std::size_t size)
+{
+    if (counting.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (counting.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t> (alignment);
+    const auto rounded = (size + align - 1) / align * align;
+    if (auto* p = std::aligned_alloc (align, rounded == 0 ? align : rounded))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    return countedAllocate (size);
+}
+void* operator new[] (std::size_t size)
+{
+    return countedAllocate (size);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return countedAllocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return countedAllocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new (std::size_t size, std::align_val_t alignment)
+{
+    return countedAllocateAligned (size, alignment);
+}
+void* operator new[] (std::size_t size, std::align_val_t alignment)
+{
+    return countedAllocateAligned (size, alignment);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+
+namespace
+{
+using namespace larchmere::test;
+
+// Runs processBlock over `seconds` of noise in host blocks, counting only
+// the allocations made inside processBlock itself.
+long countAllocationsWhileProcessing (ProcessorHarness& h, double seconds, juce::Random& random)
+{
+    const auto blockSize = ProcessorHarness::kHostBlock;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    long counted = 0;
+    const auto blocks = int (seconds * h.rate) / blockSize;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, 0.5f * (random.nextFloat() - 0.5f));
+
+        allocations = 0;
+        counting = true;
+        h.processor.processBlock (buffer, midi);
+        counting = false;
+        counted += allocations.load();
+    }
+    return counted;
+}
+} // namespace
+
+TEST (RealtimeSafety, CountingAllocatorSeesAllocations)
+{
+    allocations = 0;
+    counting = true;
+    auto* p = new std::vector<float> (16);
+    counting = false;
+    delete p;
+    EXPECT_GE (allocations.load(), 1) << "the replaced allocation functions are not in use";
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesOverEveryPresetAndModeChange)
+{
+    FixedPlayHead playHead (93.0);
+    ProcessorHarness h;
+    h.processor.setPlayHead (&playHead);
+    h.prepare (48000.0);
+    juce::Random random (1);
+
+    const auto numPresets = int (h.processor.presetManager.getFactoryPresets().size());
+    ASSERT_GT (numPresets, 0);
+    for (int preset = 0; preset < numPresets; ++preset)
+    {
+        h.processor.presetManager.applyFactory (preset);
+        EXPECT_EQ (countAllocationsWhileProcessing (h, 0.3, random), 0)
+            << h.processor.presetManager.getFactoryPresets()[size_t (preset)].name;
+
+        // Every mode change while this preset's echoes are sounding.
+        for (const auto mode : { 1.0f, 2.0f, 3.0f, 0.0f })
+        {
+            h.set ("delayMode", mode);
+            EXPECT_EQ (countAllocationsWhileProcessing (h, 0.1, random), 0) << "mode " << mode;
+        }
+    }
+
+    // Switching off, letting the tape go idle, bypassing.
+    h.set ("delayOn", 0.0f);
+    EXPECT_EQ (countAllocationsWhileProcessing (h, 3.0, random), 0);
+    h.set ("masterBypass", 1.0f);
+    EXPECT_EQ (countAllocationsWhileProcessing (h, 0.1, random), 0);
+    h.processor.setPlayHead (nullptr);
+}
