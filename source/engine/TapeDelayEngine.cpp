@@ -233,7 +233,7 @@ void TapeDelayEngine::glideTone (int n) noexcept
     toneCurrent += step * (toneTarget - toneCurrent);
     if (std::abs (toneCurrent - toneTarget) < kToneSnap)
         toneCurrent = toneTarget;
-    if (! juce::exactlyEqual (toneCurrent, toneApplied))
+    if (!juce::exactlyEqual (toneCurrent, toneApplied))
     {
         toneApplied = toneCurrent;
         updateToneFilters();
@@ -277,7 +277,7 @@ void TapeDelayEngine::processIdle (float* const* channels, int nc, int n, Ramp d
     currentDelay = targetDelay;
     feedback.skip (n);
     width.skip (n);
-    if (! juce::exactlyEqual (toneCurrent, toneTarget))
+    if (!juce::exactlyEqual (toneCurrent, toneTarget))
     {
         toneCurrent = toneTarget;
         toneApplied = toneTarget;
@@ -348,7 +348,8 @@ float TapeDelayEngine::readChannel (int channel, double headDelay, int readIndex
             auto g = reversePhase + offset;
             if (g >= 1.0)
                 g -= 1.0;
-            const auto window = float (std::pow (std::sin (juce::MathConstants<double>::pi * g), 2.0));
+            const auto sine = std::sin (juce::MathConstants<double>::pi * g);
+            const auto window = float (sine * sine);
             result +=
                 window * catmullRomRead (
                              recording, lineLength, reverseIndex, 2.0 * g * currentDelay + double (kReadMarginSamples));
