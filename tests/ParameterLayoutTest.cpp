@@ -82,9 +82,9 @@ TEST_F (ParameterLayoutTest, HostSeesSeventeenParametersInOrderWithRangesDefault
 
 TEST_F (ParameterLayoutTest, ChoiceTextsAreTheMusicalNamesInOrder)
 {
-    const juce::StringArray notes { "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
-    const juce::StringArray modes { "Tape", "Ping-Pong", "Reverse", "Octave" };
-    const juce::StringArray heads { "1", "1+2", "2+3", "1+2+3" };
+    const juce::StringArray notes{ "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
+    const juce::StringArray modes{ "Tape", "Ping-Pong", "Reverse", "Octave" };
+    const juce::StringArray heads{ "1", "1+2", "2+3", "1+2+3" };
     auto choicesOf = [this] (const char* id)
     { return dynamic_cast<juce::AudioParameterChoice&> (test::parameter (*processor, id)).choices; };
 
@@ -127,7 +127,8 @@ TEST_F (ParameterLayoutTest, NormalisedValuesFollowTheScales)
     }
 
     // Cut scales clamp but never snap; stepped parameters snap to their step.
-    EXPECT_NEAR (test::parameter (*processor, "delayLowCut").convertFrom0to1 (0.5f), std::sqrt (100.0f * 200.0f), 0.01f);
+    EXPECT_NEAR (
+        test::parameter (*processor, "delayLowCut").convertFrom0to1 (0.5f), std::sqrt (100.0f * 200.0f), 0.01f);
     auto& feedback = test::parameter (*processor, "delayFeedback");
     EXPECT_FLOAT_EQ (feedback.getNormalisableRange().snapToLegalValue (42.4f), 42.0f);
     EXPECT_FLOAT_EQ (feedback.getNormalisableRange().snapToLegalValue (140.0f), 100.0f);
@@ -190,12 +191,12 @@ TEST_F (ParameterLayoutTest, TypedCutTextsAreReadAsHertz)
         float hz;
     };
     const Case cases[] = {
-        { "delayHighCut", "2k", 2000.0f },        { "delayHighCut", "1.5 kHz", 1500.0f },
-        { "delayHighCut", "  OFF  ", 20000.0f },  { "delayLowCut", "off", 20.0f },
-        { "delayLowCut", "250", 250.0f },         { "delayLowCut", "  120 Hz", 120.0f },
-        { "delayLowCut", "abc", 20.0f },          { "delayHighCut", "abc", 1500.0f },
-        { "delayHighCut", "1.2e4", 12000.0f },    { "delayHighCut", "99K", 20000.0f },
-        { "delayLowCut", "-5", 20.0f },           { "delayLowCut", "inf", 20.0f },
+        { "delayHighCut", "2k", 2000.0f },       { "delayHighCut", "1.5 kHz", 1500.0f },
+        { "delayHighCut", "  OFF  ", 20000.0f }, { "delayLowCut", "off", 20.0f },
+        { "delayLowCut", "250", 250.0f },        { "delayLowCut", "  120 Hz", 120.0f },
+        { "delayLowCut", "abc", 20.0f },         { "delayHighCut", "abc", 1500.0f },
+        { "delayHighCut", "1.2e4", 12000.0f },   { "delayHighCut", "99K", 20000.0f },
+        { "delayLowCut", "-5", 20.0f },          { "delayLowCut", "inf", 20.0f },
     };
     for (const auto& c : cases)
     {

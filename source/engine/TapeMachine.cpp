@@ -467,7 +467,10 @@ void TapeMachine::process (
         for (int c = 0; c < numChannels; ++c)
         {
             float* buffer = buffers[c].data();
-            buffer[writeIndex] = channels[c][j];
+            // A non-finite sample would poison every filter state for good;
+            // the tape records it as silence instead.
+            const float input = channels[c][j];
+            buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
             const float x = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
             if (colour)
             {
