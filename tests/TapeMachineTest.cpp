@@ -48,12 +48,23 @@ protected:
         }
     }
 
+    // Largest first difference: how far the wave moves in one sample.
     static double largestStep (const std::vector<float>& signal, size_t from, size_t to)
     {
         double step = 0.0;
         for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
-            step = std::max (step, static_cast<double> (std::abs (signal[i] - signal[i - 1])));
+            step = std::max (step, std::abs ((double)signal[i] - signal[i - 1]));
         return step;
+    }
+
+    // Largest second difference: a smooth wave barely bends from one sample
+    // to the next, while a gain step shows as a spike.
+    static double largestKink (const std::vector<float>& signal, size_t from, size_t to)
+    {
+        double kink = 0.0;
+        for (size_t i = std::max<size_t> (from, 2); i < to; ++i)
+            kink = std::max (kink, std::abs ((double)signal[i] - 2.0 * signal[i - 1] + signal[i - 2]));
+        return kink;
     }
 
     TapeMachine machine;
@@ -146,7 +157,7 @@ TEST (TapeMachineDriveTest, MakeupKeepsSmallSignalLevelWhileFullDriveCompresses)
 
     // At -12 dB drive a full-scale sine is still nearly linear; at +18 dB the
     // hysteresis saturates it and its gain falls well below the small-signal
-    // gain.
+    // gain (measured: within 0.3 dB across the drives, -16 dB at full drive).
     const auto full = measureDrive (1.0f);
     EXPECT_NEAR (clean.loudGainDb, clean.smallGainDb, 1.0);
     EXPECT_LT (full.loudGainDb, full.smallGainDb - 6.0);
@@ -161,8 +172,10 @@ TEST_F (TapeMachineTest, DriveChangeGlidesWithoutAStep)
 
     struct Run
     {
-        double stepAcrossChange; // largest sample-to-sample step just after it
-        double steadyStep;       // the same, settled at the new drive
+        double stepAcrossChange; // just after the change
+        double kinkAcrossChange;
+        double steadyStep; // settled at the new drive
+        double steadyKink;
         double driveAfter25ms;
         bool stillGliding;
     };
@@ -183,8 +196,13 @@ TEST_F (TapeMachineTest, DriveChangeGlidesWithoutAStep)
             float* channels[] = { signal.data() + offset };
             machine.process (channels, 1, block, 1.0f, 1.0f);
         }
-        result.stepAcrossChange = largestStep (signal, (size_t)settle - 1, (size_t)settle + 4000);
-        result.steadyStep = largestStep (signal, (size_t)total - 20000, (size_t)total);
+        const auto changeFrom = (size_t)settle - 2;
+        const auto changeTo = (size_t)settle + 4000;
+        const auto steadyFrom = (size_t)total - 20000;
+        result.stepAcrossChange = largestStep (signal, changeFrom, changeTo);
+        result.kinkAcrossChange = largestKink (signal, changeFrom, changeTo);
+        result.steadyStep = largestStep (signal, steadyFrom, (size_t)total);
+        result.steadyKink = largestKink (signal, steadyFrom, (size_t)total);
         result.stillGliding = machine.isGliding();
         return result;
     };
@@ -195,13 +213,16 @@ TEST_F (TapeMachineTest, DriveChangeGlidesWithoutAStep)
     EXPECT_NEAR (glided.driveAfter25ms, -12.0 + 30.0 * (1.0 - std::exp (-1.0)), 0.05);
     EXPECT_FALSE (glided.stillGliding);
 
-    // While gliding the wave never steps further than it does at rest at the
-    // new drive (10 % margin for the waveform changing shape on the way).
+    // While gliding the wave never moves or bends more in one sample than it
+    // does at rest at the new drive (10 % margin for the waveform changing
+    // shape on the way; measured here 0.66 and 0.49 of the steady values).
     EXPECT_LT (glided.stepAcrossChange, 1.1 * glided.steadyStep);
+    EXPECT_LT (glided.kinkAcrossChange, 1.1 * glided.steadyKink);
 
-    // The same change without the glide does step: the check can see it.
+    // The same change without the glide kinks the wave some fifty times
+    // harder than the steady wave bends: the check can see a step.
     const auto jumped = runChange (true);
-    EXPECT_GT (jumped.stepAcrossChange, 2.0 * jumped.steadyStep);
+    EXPECT_GT (jumped.kinkAcrossChange, 10.0 * jumped.steadyKink);
 }
 
 TEST (TapeMachineWowTest, FullWowSwingsWithinTheBuffer)
