@@ -5,10 +5,19 @@
 #include "engine/OctaveShifter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
+
+// CPU time of this thread: on a machine shared with other builds, wall time
+// would mostly measure the waits for a core.
+inline double threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e9 + t.tv_nsec;
+}
 
 int main()
 {
@@ -30,12 +39,12 @@ int main()
     double checksum = 0.0;
     for (int r = 0; r < kRepeats; ++r)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuNanoseconds();
         for (int i = 0; i < numSamples; ++i)
             for (auto& s : shifters)
                 checksum += s.processSample (input[(size_t)i]);
-        const auto elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start);
-        nsPerSample.push_back (elapsed.count() / (double (numSamples) * kChannels));
+        const double elapsed = threadCpuNanoseconds() - start;
+        nsPerSample.push_back (elapsed / (double (numSamples) * kChannels));
     }
 
     std::sort (nsPerSample.begin(), nsPerSample.end());

@@ -1,18 +1,27 @@
 // Cost of TapeMachine::process in nanoseconds per sample and channel, for two
 // channels of a music-like signal in the engine's 64-sample oversampled
-// sub-blocks. Prints the fastest and the median of several repeats: the
+// sub-blocks. Prints the fastest and the median of several repeats, in thread CPU time: the
 // fastest is the best estimate of the code's own cost on a shared machine.
 
 #include "engine/TapeMachine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace
 {
+// CPU time of this thread: on a machine shared with other builds, wall time
+// would mostly measure the waits for a core.
+inline double threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
 constexpr int kChannels = 2;
 constexpr int kBlock = 64;
 constexpr double kSecondsPerRepeat = 2.0;
@@ -68,14 +77,14 @@ void runScenario (const Scenario& s)
         for (int c = 0; c < kChannels; ++c)
             work[c] = source[c];
 
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCpuNanoseconds();
         for (int offset = 0; offset < numSamples; offset += kBlock)
         {
             float* channels[kChannels] = { work[0].data() + offset, work[1].data() + offset };
             machine.process (channels, kChannels, kBlock, 1.0f, 1.0f);
         }
-        const auto elapsed = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start);
-        nsPerSample.push_back (elapsed.count() / (double (numSamples) * kChannels));
+        const double elapsed = threadCpuNanoseconds() - start;
+        nsPerSample.push_back (elapsed / (double (numSamples) * kChannels));
         checksum += work[0][(size_t)numSamples - 1];
     }
 
