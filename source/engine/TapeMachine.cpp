@@ -1,6 +1,7 @@
 #include "engine/TapeMachine.h"
 
 #include "engine/CatmullRom.h"
+#include "engine/FastMath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -86,6 +87,11 @@ constexpr double kFieldPerSubstep = 0.6;
 constexpr int kMaxSubsteps = 4;
 constexpr double kSmallField = 0.0001;
 constexpr double kMinDenominator = 0.000001;
+
+// The saturation stages subtract the response to their bias alone, computed
+// with the same tanh as the signal so that silence gives exactly 0.
+const double kRecordBiasTanh = fastmath::tanh (kRecordSlope * kRecordBias);
+const double kPlaybackBiasTanh = fastmath::tanh (kPlaybackSlope * kPlaybackBias);
 
 double interpolateGeometric (double a, double b, double f) noexcept
 {
@@ -325,9 +331,9 @@ double TapeMachine::wowOffsetSamples (double depth) const noexcept
     const double speed = current.speed;
     double seconds = 0.0;
     for (int i = 0; i < 3; ++i)
-        seconds += std::sin (wowPhases[i]) * depth * kWowAmplitudes[i] / (kTwoPi * speed * kWowFrequencies[i]);
+        seconds += fastmath::sin (wowPhases[i]) * depth * kWowAmplitudes[i] / (kTwoPi * speed * kWowFrequencies[i]);
 
-    const double blend = 0.5 - 0.5 * std::cos (kPi * driftPhase);
+    const double blend = 0.5 - 0.5 * fastmath::cos (kPi * driftPhase);
     const double drift = previousRandom + (nextRandomValue - previousRandom) * blend;
     seconds += drift * (kDriftSeconds / speed) * (kDriftDepth * depth) / kPi;
     return seconds * sampleRate;
@@ -357,91 +363,116 @@ double TapeMachine::recordSaturation (ChannelState& state, double x) const noexc
     const double gain = inputGain;
     const double g = x * gain;
     const double lows = processFirstOrder (lowPass140, state.lowPass140, g);
-    const double biasTanh = std::tanh (kRecordSlope * kRecordBias);
-    const double bent = std::tanh (kRecordSlope * (g + std::tanh (lows) - lows + kRecordBias));
-    return (bent - biasTanh) / (kRecordSlope * (1.0 - biasTanh * biasTanh)) / gain;
+    const double bent = fastmath::tanh (kRecordSlope * (g + fastmath::tanh (lows) - lows + kRecordBias));
+    return (bent - kRecordBiasTanh) / (kRecordSlope * (1.0 - kRecordBiasTanh * kRecordBiasTanh)) / gain;
 }
 
+// dM/dt of the Jiles-Atherton model at field H and magnetisation M while the
+// field moves at fieldRate. The irreversible and total terms are put over one
+// common denominator so a step costs one division beyond the Langevin's.
 double TapeMachine::magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept
 {
     const double c = hysteresisC;
-    const double q = field + kCoupling * magnetisation;
-    double langevin, langevinSlope;
-    if (std::abs (q) < kSmallField)
-    {
-        langevin = q / 3.0;
-        langevinSlope = 1.0 / 3.0;
-    }
-    else
-    {
-        const double coth = 1.0 / std::tanh (q);
-        langevin = coth - 1.0 / q;
-        langevinSlope = 1.0 / (q * q) - coth * coth + 1.0;
-    }
+    const auto langevin = fastmath::langevin (field + kCoupling * magnetisation);
 
     const double direction = fieldRate >= 0.0 ? 1.0 : -1.0;
-    const double towardsAnhysteretic = kSaturation * langevin - magnetisation;
+    const double towardsAnhysteretic = kSaturation * langevin.value - magnetisation;
     double denominator = (1.0 - c) * direction * kPinning - kCoupling * towardsAnhysteretic;
     if (std::abs (denominator) < kMinDenominator)
         denominator = denominator < 0.0 ? -kMinDenominator : kMinDenominator;
 
-    const double irreversible = towardsAnhysteretic * direction > 0.0 ? towardsAnhysteretic / denominator : 0.0;
-    return (kSaturation * langevinSlope * c + (1.0 - c) * irreversible) /
-           (1.0 - kCoupling * c * kSaturation * langevinSlope) * fieldRate;
+    const double reversible = kSaturation * langevin.slope * c;
+    const double irreversible = towardsAnhysteretic * direction > 0.0 ? (1.0 - c) * towardsAnhysteretic : 0.0;
+    const double coupling = 1.0 - kCoupling * c * kSaturation * langevin.slope;
+    return (reversible * denominator + irreversible) / (denominator * coupling) * fieldRate;
 }
 
 // One sample of the Jiles-Atherton model, integrated with midpoint
-// Runge-Kutta steps whose count follows the field's slope.
-double TapeMachine::hysteresis (ChannelState& state, double e) const noexcept
+// Runge-Kutta steps whose count follows the field's slope. The channels step
+// in lockstep: their chains are independent, so the processor overlaps them.
+void TapeMachine::hysteresis (double* signal, int numChannels) noexcept
 {
-    const double field = kFieldLimit * std::tanh (static_cast<float> (e) * hysteresisDrive / kFieldLimit);
-    const double fieldStep = field - state.previousField;
-    const int substeps =
-        std::clamp (static_cast<int> (std::ceil (std::abs (fieldStep) / kFieldPerSubstep)), 1, kMaxSubsteps);
-    const double dt = 1.0 / (stepRate * substeps);
-    const double fieldRate = stepRate * fieldStep;
-    const double fieldPerSubstep = fieldStep / substeps;
+    int substeps[kMaxChannels]{};
+    double dt[kMaxChannels]{}, fieldRate[kMaxChannels]{}, fieldPerSubstep[kMaxChannels]{};
+    double field[kMaxChannels]{}, m[kMaxChannels]{};
+    int mostSubsteps = 1;
 
-    double m = state.magnetisation;
-    for (int k = 0; k < substeps; ++k)
+    for (int c = 0; c < numChannels; ++c)
     {
-        const double k1 = magnetisationSlope (state.previousField + k * fieldPerSubstep, fieldRate, m);
-        const double k2 =
-            magnetisationSlope (state.previousField + (k + 0.5) * fieldPerSubstep, fieldRate, m + 0.5 * dt * k1);
-        m += dt * k2;
+        const auto& state = channelStates[c];
+        field[c] = kFieldLimit * fastmath::tanh (static_cast<float> (signal[c]) * hysteresisDrive / kFieldLimit);
+        const double fieldStep = field[c] - state.previousField;
+        substeps[c] =
+            std::clamp (static_cast<int> (std::ceil (std::abs (fieldStep) / kFieldPerSubstep)), 1, kMaxSubsteps);
+        dt[c] = 1.0 / (stepRate * substeps[c]);
+        fieldRate[c] = stepRate * fieldStep;
+        fieldPerSubstep[c] = fieldStep / substeps[c];
+        m[c] = state.magnetisation;
+        mostSubsteps = std::max (mostSubsteps, substeps[c]);
     }
 
-    m = std::clamp (m, -kSaturation, kSaturation);
-    if (!std::isfinite (m))
-        m = 0.0;
-    state.magnetisation = m;
-    state.previousField = field;
-    return static_cast<float> (m / kSaturation) * outputNormalisation;
+    for (int k = 0; k < mostSubsteps; ++k)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            if (k >= substeps[c])
+                continue;
+            const double start = channelStates[c].previousField;
+            const double k1 = magnetisationSlope (start + k * fieldPerSubstep[c], fieldRate[c], m[c]);
+            const double k2 =
+                magnetisationSlope (start + (k + 0.5) * fieldPerSubstep[c], fieldRate[c], m[c] + 0.5 * dt[c] * k1);
+            m[c] += dt[c] * k2;
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& state = channelStates[c];
+        double magnetisation = std::clamp (m[c], -kSaturation, kSaturation);
+        if (!std::isfinite (magnetisation))
+            magnetisation = 0.0;
+        state.magnetisation = magnetisation;
+        state.previousField = field[c];
+        signal[c] = static_cast<float> (magnetisation / kSaturation) * outputNormalisation;
+    }
 }
 
 double TapeMachine::playbackSaturation (ChannelState& state, double z) const noexcept
 {
     const double lows = processFirstOrder (lowPass110, state.lowPass110, z);
-    const double biasTanh = std::tanh (kPlaybackSlope * kPlaybackBias);
-    const double bent = std::tanh (
-        kPlaybackSlope * (std::tanh (kPlaybackLowShape * lows) / kPlaybackLowShape - lows + z + kPlaybackBias));
-    return (bent - biasTanh) / (kPlaybackSlope * (1.0 - biasTanh * biasTanh));
+    const double shapedLows = fastmath::tanh (kPlaybackLowShape * lows) / kPlaybackLowShape;
+    const double bent = fastmath::tanh (kPlaybackSlope * (shapedLows - lows + z + kPlaybackBias));
+    return (bent - kPlaybackBiasTanh) / (kPlaybackSlope * (1.0 - kPlaybackBiasTanh * kPlaybackBiasTanh));
 }
 
-float TapeMachine::tapeChain (ChannelState& state, float x, float dry, double mix) const noexcept
+double TapeMachine::playbackEqualisation (ChannelState& state, double z) const noexcept
 {
-    const double recorded = recordSaturation (state, x);
-    const double emphasised = processFirstOrder (preEmphasis, state.preEmphasis, recorded);
-    double z = hysteresis (state, emphasised);
     z = processFirstOrder (deEmphasis, state.deEmphasis, z);
     z = processBiquad (highPass, state.highPass, z);
     z = processBiquad (bump1, state.bump1, z);
     z = processBiquad (bump2, state.bump2, z);
     z = processBiquad (gapLoss, state.gapLoss, z);
-    z = processFirstOrder (shelf, state.shelf, z);
-    z = playbackSaturation (state, z);
-    z = processFirstOrder (highPass5, state.highPass5, z);
-    return static_cast<float> (dry + mix * current.amount * (z - dry));
+    return processFirstOrder (shelf, state.shelf, z);
+}
+
+// Record, hysteresis and playback for every channel, stage by stage so the
+// independent channels overlap.
+void TapeMachine::tapeChain (const float* x, double* out, int numChannels) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& state = channelStates[c];
+        out[c] = processFirstOrder (preEmphasis, state.preEmphasis, recordSaturation (state, x[c]));
+    }
+
+    hysteresis (out, numChannels);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& state = channelStates[c];
+        const double z = playbackSaturation (state, playbackEqualisation (state, out[c]));
+        out[c] = processFirstOrder (highPass5, state.highPass5, z);
+    }
 }
 
 void TapeMachine::process (
@@ -449,6 +480,7 @@ void TapeMachine::process (
 {
     numChannels = std::min (numChannels, kMaxChannels);
     const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
+    const int dryOffset = static_cast<int> (baseDelay);
 
     for (int j = 0; j < numSamples; ++j)
     {
@@ -460,10 +492,12 @@ void TapeMachine::process (
         const double offset = depth > 0.0 ? wowOffsetSamples (depth) : 0.0;
         advanceWow();
 
-        float readDelay = static_cast<float> (std::tanh (offset / wowRange)) * wowRange + baseDelay;
+        float readDelay = static_cast<float> (fastmath::tanh (offset / wowRange)) * wowRange + baseDelay;
         readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
         lastReadDelay = readDelay;
 
+        float wet[kMaxChannels]{}, dry[kMaxChannels]{};
+        const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
         for (int c = 0; c < numChannels; ++c)
         {
             float* buffer = buffers[c].data();
@@ -471,16 +505,24 @@ void TapeMachine::process (
             // the tape records it as silence instead.
             const float input = channels[c][j];
             buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
-            const float x = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
-            if (colour)
-            {
-                const float dry = catmullRomRead (buffer, bufferLength, writeIndex, baseDelay);
-                channels[c][j] = tapeChain (channelStates[c], x, dry, mix);
-            }
-            else
-            {
-                channels[c][j] = x;
-            }
+            wet[c] = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
+            // The dry reference sits at the whole-sample base delay, where the
+            // interpolated read is the stored sample itself.
+            dry[c] = buffer[dryIndex];
+        }
+
+        if (colour)
+        {
+            double taped[kMaxChannels]{};
+            tapeChain (wet, taped, numChannels);
+            const double wetness = mix * current.amount;
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][j] = static_cast<float> (dry[c] + wetness * (taped[c] - dry[c]));
+        }
+        else
+        {
+            for (int c = 0; c < numChannels; ++c)
+                channels[c][j] = wet[c];
         }
 
         if (++writeIndex >= bufferLength)

@@ -110,9 +110,10 @@ private:
     void updateDerived() noexcept;
     void advanceWow() noexcept;
     double wowOffsetSamples (double depth) const noexcept;
-    float tapeChain (ChannelState& state, float x, float dry, double mix) const noexcept;
+    void tapeChain (const float* x, double* out, int numChannels) noexcept;
     double recordSaturation (ChannelState& state, double x) const noexcept;
-    double hysteresis (ChannelState& state, double e) const noexcept;
+    void hysteresis (double* signal, int numChannels) noexcept;
+    double playbackEqualisation (ChannelState& state, double z) const noexcept;
     double magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept;
     double playbackSaturation (ChannelState& state, double z) const noexcept;
     double nextRandom() noexcept;
