@@ -32,11 +32,8 @@ struct ExpTable
     }
 };
 
-inline const ExpTable& expTable() noexcept
-{
-    static const ExpTable table;
-    return table;
-}
+// Built once at start-up, so lookups need no initialisation guard.
+inline const ExpTable expTable;
 } // namespace detail
 
 // e^x, relative error about 3e-16. Inputs are clamped to +-700, where e^x is
@@ -69,7 +66,7 @@ inline double exp (double x) noexcept
     const std::uint64_t scaleBits = static_cast<std::uint64_t> (exponent) << 52;
     double scale;
     std::memcpy (&scale, &scaleBits, sizeof scale);
-    return p * detail::expTable().values[j] * scale;
+    return p * detail::expTable.values[j] * scale;
 }
 
 // tanh with an absolute error about 2e-16 (the relative error near 0 is

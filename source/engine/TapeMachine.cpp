@@ -175,6 +175,17 @@ FirstOrderCoefficients highShelf (double frequency, double gainDb, double sample
         twoFs * std::tan (kPi * std::min (frequency, kMaxShelfRatio * sampleRate) / sampleRate) * std::sqrt (g);
     return { (twoFs * g + t) / (t + twoFs), (t - twoFs * g) / (t + twoFs), (t - twoFs) / (t + twoFs) };
 }
+// ceil(|step| / 0.6) limited to 1 .. 4, without the library call.
+int substepsFor (double fieldStep) noexcept
+{
+    const double steps = std::abs (fieldStep) * (1.0 / kFieldPerSubstep);
+    if (!(steps < kMaxSubsteps))
+        return kMaxSubsteps;
+    const int whole = static_cast<int> (steps);
+    return std::max (1, static_cast<double> (whole) < steps ? whole + 1 : whole);
+}
+
+constexpr double kSubstepFraction[kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
 } // namespace
 
 TapeMachine::TapeMachine()
@@ -186,8 +197,11 @@ void TapeMachine::prepare (double newSampleRate, int baseDelaySamples)
 {
     sampleRate = newSampleRate;
     stepRate = newSampleRate;
+    for (int r = 1; r <= kMaxSubsteps; ++r)
+        substepDuration[r] = 1.0 / (stepRate * r);
     glideCoefficient = 1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate));
     wowRange = static_cast<float> (kWowRangeSeconds * sampleRate);
+    inverseWowRange = 1.0 / wowRange;
     baseDelay = static_cast<float> (2 * baseDelaySamples);
     bufferLength = static_cast<int> (std::ceil (kWowRangeSeconds * sampleRate + baseDelay)) + kBufferGuardSamples;
     for (auto& buffer : buffers)
@@ -305,6 +319,19 @@ void TapeMachine::updateDerived() noexcept
     outputNormalisation = static_cast<float> (knee / widthDrive);
     makeupProduct = static_cast<double> (outputNormalisation) * hysteresisDrive * widthFactor;
 
+    recordOutputScale = 1.0 / (kRecordSlope * (1.0 - kRecordBiasTanh * kRecordBiasTanh)) / inputGain;
+    playbackOutputScale = 1.0 / (kPlaybackSlope * (1.0 - kPlaybackBiasTanh * kPlaybackBiasTanh));
+
+    // Wow: per-sample phase steps and the delay (samples) per unit of depth.
+    const double speed = current.speed;
+    for (int i = 0; i < 3; ++i)
+    {
+        wowPhaseIncrements[i] = kTwoPi * kWowFrequencies[i] * speed / fs;
+        wowSamplesPerDepth[i] = kWowAmplitudes[i] / (kTwoPi * speed * kWowFrequencies[i]) * fs;
+    }
+    driftPhaseIncrement = speed / (kDriftSeconds * fs);
+    driftSamplesPerDepth = (kDriftSeconds / speed) * kDriftDepth / kPi * fs;
+
     const double p = 2.0 * fs * current.tau;
     const double q = p / kEmphasisRatio;
     preEmphasis = { (1.0 + p) / (1.0 + q), (1.0 - p) / (1.0 + q), (1.0 - q) / (1.0 + q) };
@@ -328,28 +355,25 @@ double TapeMachine::nextRandom() noexcept
 
 double TapeMachine::wowOffsetSamples (double depth) const noexcept
 {
-    const double speed = current.speed;
-    double seconds = 0.0;
+    double samples = 0.0;
     for (int i = 0; i < 3; ++i)
-        seconds += fastmath::sin (wowPhases[i]) * depth * kWowAmplitudes[i] / (kTwoPi * speed * kWowFrequencies[i]);
+        samples += fastmath::sin (wowPhases[i]) * depth * wowSamplesPerDepth[i];
 
     const double blend = 0.5 - 0.5 * fastmath::cos (kPi * driftPhase);
     const double drift = previousRandom + (nextRandomValue - previousRandom) * blend;
-    seconds += drift * (kDriftSeconds / speed) * (kDriftDepth * depth) / kPi;
-    return seconds * sampleRate;
+    return samples + drift * depth * driftSamplesPerDepth;
 }
 
 void TapeMachine::advanceWow() noexcept
 {
-    const double speed = current.speed;
     for (int i = 0; i < 3; ++i)
     {
-        wowPhases[i] += kTwoPi * kWowFrequencies[i] * speed / sampleRate;
+        wowPhases[i] += wowPhaseIncrements[i];
         if (wowPhases[i] >= kTwoPi)
             wowPhases[i] -= kTwoPi;
     }
 
-    driftPhase += speed / (kDriftSeconds * sampleRate);
+    driftPhase += driftPhaseIncrement;
     if (driftPhase >= 1.0)
     {
         driftPhase -= 1.0;
@@ -364,13 +388,13 @@ double TapeMachine::recordSaturation (ChannelState& state, double x) const noexc
     const double g = x * gain;
     const double lows = processFirstOrder (lowPass140, state.lowPass140, g);
     const double bent = fastmath::tanh (kRecordSlope * (g + fastmath::tanh (lows) - lows + kRecordBias));
-    return (bent - kRecordBiasTanh) / (kRecordSlope * (1.0 - kRecordBiasTanh * kRecordBiasTanh)) / gain;
+    return (bent - kRecordBiasTanh) * recordOutputScale;
 }
 
 // dM/dt of the Jiles-Atherton model at field H and magnetisation M while the
 // field moves at fieldRate. The irreversible and total terms are put over one
 // common denominator so a step costs one division beyond the Langevin's.
-double TapeMachine::magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept
+inline double TapeMachine::magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept
 {
     const double c = hysteresisC;
     const auto langevin = fastmath::langevin (field + kCoupling * magnetisation);
@@ -400,13 +424,13 @@ void TapeMachine::hysteresis (double* signal, int numChannels) noexcept
     for (int c = 0; c < numChannels; ++c)
     {
         const auto& state = channelStates[c];
-        field[c] = kFieldLimit * fastmath::tanh (static_cast<float> (signal[c]) * hysteresisDrive / kFieldLimit);
+        field[c] =
+            kFieldLimit * fastmath::tanh (static_cast<float> (signal[c]) * hysteresisDrive * (1.0 / kFieldLimit));
         const double fieldStep = field[c] - state.previousField;
-        substeps[c] =
-            std::clamp (static_cast<int> (std::ceil (std::abs (fieldStep) / kFieldPerSubstep)), 1, kMaxSubsteps);
-        dt[c] = 1.0 / (stepRate * substeps[c]);
+        substeps[c] = substepsFor (fieldStep);
+        dt[c] = substepDuration[substeps[c]];
         fieldRate[c] = stepRate * fieldStep;
-        fieldPerSubstep[c] = fieldStep / substeps[c];
+        fieldPerSubstep[c] = fieldStep * kSubstepFraction[substeps[c]];
         m[c] = state.magnetisation;
         mostSubsteps = std::max (mostSubsteps, substeps[c]);
     }
@@ -433,16 +457,16 @@ void TapeMachine::hysteresis (double* signal, int numChannels) noexcept
             magnetisation = 0.0;
         state.magnetisation = magnetisation;
         state.previousField = field[c];
-        signal[c] = static_cast<float> (magnetisation / kSaturation) * outputNormalisation;
+        signal[c] = static_cast<float> (magnetisation * (1.0 / kSaturation)) * outputNormalisation;
     }
 }
 
 double TapeMachine::playbackSaturation (ChannelState& state, double z) const noexcept
 {
     const double lows = processFirstOrder (lowPass110, state.lowPass110, z);
-    const double shapedLows = fastmath::tanh (kPlaybackLowShape * lows) / kPlaybackLowShape;
+    const double shapedLows = fastmath::tanh (kPlaybackLowShape * lows) * (1.0 / kPlaybackLowShape);
     const double bent = fastmath::tanh (kPlaybackSlope * (shapedLows - lows + z + kPlaybackBias));
-    return (bent - kPlaybackBiasTanh) / (kPlaybackSlope * (1.0 - kPlaybackBiasTanh * kPlaybackBiasTanh));
+    return (bent - kPlaybackBiasTanh) * playbackOutputScale;
 }
 
 double TapeMachine::playbackEqualisation (ChannelState& state, double z) const noexcept
@@ -492,7 +516,7 @@ void TapeMachine::process (
         const double offset = depth > 0.0 ? wowOffsetSamples (depth) : 0.0;
         advanceWow();
 
-        float readDelay = static_cast<float> (fastmath::tanh (offset / wowRange)) * wowRange + baseDelay;
+        float readDelay = static_cast<float> (fastmath::tanh (offset * inverseWowRange)) * wowRange + baseDelay;
         readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
         lastReadDelay = readDelay;
 

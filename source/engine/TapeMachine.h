@@ -128,6 +128,7 @@ private:
     FirstOrderCoefficients preEmphasis, deEmphasis;
     double hysteresisC = 0.6;
     double stepRate = 96000.0;
+    double substepDuration[5] = {}; // 1 / (step rate x substeps), by substep count
     ChannelState channelStates[kMaxChannels];
     BiquadCoefficients highPass, bump1, bump2, gapLoss;
     FirstOrderCoefficients shelf, lowPass110, lowPass140, highPass5;
@@ -137,12 +138,19 @@ private:
     float hysteresisDrive = 1.0f;
     float outputNormalisation = 1.0f;
     double makeupProduct = 1.0;
+    double recordOutputScale = 1.0;   // undoes the record stage's slope and input gain
+    double playbackOutputScale = 1.0; // undoes the playback stage's slope
+    double wowPhaseIncrements[3] = {};
+    double wowSamplesPerDepth[3] = {};
+    double driftPhaseIncrement = 0.0;
+    double driftSamplesPerDepth = 0.0;
 
     std::vector<float> buffers[kMaxChannels];
     int bufferLength = 0;
     int writeIndex = 0;
     float baseDelay = 0.0f;
     float wowRange = 0.0f;
+    double inverseWowRange = 0.0;
     double wowPhases[3] = {};
     double driftPhase = 0.0;
     double previousRandom = 0.0;
