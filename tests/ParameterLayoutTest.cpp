@@ -123,7 +123,7 @@ TEST_F (ParameterLayoutTest, NormalisedValuesFollowTheScales)
         SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.plain));
         auto& p = test::parameter (*processor, c.id);
         EXPECT_NEAR (p.convertTo0to1 (c.plain), c.normalised, 1.0e-6f);
-        EXPECT_NEAR (p.convertFrom0to1 (c.normalised), c.plain, c.plain * 1.0e-5f);
+        EXPECT_NEAR (p.convertFrom0to1 (c.normalised), c.plain, std::abs (c.plain) * 1.0e-5f);
     }
 
     // Cut scales clamp but never snap; stepped parameters snap to their step.
@@ -147,7 +147,8 @@ TEST_F (ParameterLayoutTest, ValueTextsShowTheUnitsAMusicianExpects)
         { "delayTime", 8.0f, "1.00 s" },
         { "delayTime", 9.0f, "2.00 s" },
         { "delayLowCut", 20.0f, "Off" },
-        { "delayLowCut", 20.2f, "Off" },
+        { "delayLowCut", 20.15f, "Off" },
+        { "delayLowCut", 20.3f, "20 Hz" },
         { "delayLowCut", 100.0f, "100 Hz" },
         { "delayLowCut", 1000.0f, "1.00 kHz" },
         { "delayHighCut", 19800.0f, "Off" },

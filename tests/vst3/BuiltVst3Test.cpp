@@ -49,8 +49,11 @@ TEST_F (BuiltVst3Test, HostSeesTheSeventeenParametersWithTheirNamesAndTexts)
                                     "Delay Mix",       "Delay Width",    "Delay Low Cut", "Delay High Cut",
                                     "Delay Mode",      "Delay Heads",    "Delay Duck",  "Output",
                                     "Bypass" };
+    // VST3 carries a program list through one extra program-change
+    // parameter, which the framework's wrapper appends after ours.
     const auto& parameters = plugin->instance->getParameters();
-    ASSERT_EQ (parameters.size(), names.size());
+    ASSERT_EQ (parameters.size(), names.size() + 1);
+    EXPECT_EQ (parameters.getLast()->getName (100), "Program");
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ (parameters[i]->getName (100), names[i]) << "parameter " << i;
 
