@@ -44,10 +44,10 @@ TEST_F (BuiltVst3Test, IdentityIsTheTapeDelay)
 
 TEST_F (BuiltVst3Test, HostSeesTheSeventeenParametersWithTheirNamesAndTexts)
 {
-    const juce::StringArray names { "Delay",           "Delay Time",     "Delay Note",  "Delay Sync",
-                                    "Feedback",        "Delay Wow / Flutter", "Delay Saturation", "Delay Tone",
-                                    "Delay Mix",       "Delay Width",    "Delay Low Cut", "Delay High Cut",
-                                    "Delay Mode",      "Delay Heads",    "Delay Duck",  "Output",
+    const juce::StringArray names { "Delay",      "Delay Time",          "Delay Note",       "Delay Sync",
+                                    "Feedback",   "Delay Wow / Flutter", "Delay Saturation", "Delay Tone",
+                                    "Delay Mix",  "Delay Width",         "Delay Low Cut",    "Delay High Cut",
+                                    "Delay Mode", "Delay Heads",         "Delay Duck",       "Output",
                                     "Bypass" };
     // VST3 carries a program list through one extra program-change
     // parameter, which the framework's wrapper appends after ours.
