@@ -82,9 +82,9 @@ TEST_F (ParameterLayoutTest, HostSeesSeventeenParametersInOrderWithRangesDefault
 
 TEST_F (ParameterLayoutTest, ChoiceTextsAreTheMusicalNamesInOrder)
 {
-    const juce::StringArray notes{ "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
-    const juce::StringArray modes{ "Tape", "Ping-Pong", "Reverse", "Octave" };
-    const juce::StringArray heads{ "1", "1+2", "2+3", "1+2+3" };
+    const juce::StringArray notes { "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
+    const juce::StringArray modes { "Tape", "Ping-Pong", "Reverse", "Octave" };
+    const juce::StringArray heads { "1", "1+2", "2+3", "1+2+3" };
     auto choicesOf = [this] (const char* id)
     { return dynamic_cast<juce::AudioParameterChoice&> (test::parameter (*processor, id)).choices; };
 
@@ -123,12 +123,13 @@ TEST_F (ParameterLayoutTest, NormalisedValuesFollowTheScales)
         SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.plain));
         auto& p = test::parameter (*processor, c.id);
         EXPECT_NEAR (p.convertTo0to1 (c.plain), c.normalised, 1.0e-6f);
-        EXPECT_NEAR (p.convertFrom0to1 (c.normalised), c.plain, c.plain * 1.0e-5f);
+        EXPECT_NEAR (p.convertFrom0to1 (c.normalised), c.plain, std::abs (c.plain) * 1.0e-5f);
     }
 
     // Cut scales clamp but never snap; stepped parameters snap to their step.
-    EXPECT_NEAR (
-        test::parameter (*processor, "delayLowCut").convertFrom0to1 (0.5f), std::sqrt (100.0f * 200.0f), 0.01f);
+    EXPECT_NEAR (test::parameter (*processor, "delayLowCut").convertFrom0to1 (0.5f),
+                 std::sqrt (100.0f * 200.0f),
+                 0.01f);
     auto& feedback = test::parameter (*processor, "delayFeedback");
     EXPECT_FLOAT_EQ (feedback.getNormalisableRange().snapToLegalValue (42.4f), 42.0f);
     EXPECT_FLOAT_EQ (feedback.getNormalisableRange().snapToLegalValue (140.0f), 100.0f);
@@ -143,21 +144,14 @@ TEST_F (ParameterLayoutTest, ValueTextsShowTheUnitsAMusicianExpects)
         const char* text;
     };
     const Case cases[] = {
-        { "delayTime", 0.0f, "20 ms" },
-        { "delayTime", 5.0f, "300 ms" },
-        { "delayTime", 8.0f, "1.00 s" },
-        { "delayTime", 9.0f, "2.00 s" },
-        { "delayLowCut", 20.0f, "Off" },
-        { "delayLowCut", 20.2f, "Off" },
-        { "delayLowCut", 100.0f, "100 Hz" },
-        { "delayLowCut", 1000.0f, "1.00 kHz" },
-        { "delayHighCut", 19800.0f, "Off" },
-        { "delayHighCut", 20000.0f, "Off" },
-        { "delayHighCut", 8000.0f, "8.00 kHz" },
-        { "delayHighCut", 1500.0f, "1.50 kHz" },
-        { "delayFeedback", 25.0f, "25" },
-        { "outputGain", -3.5f, "-3.5" },
-        { "delayTone", 5.0f, "5.0" },
+        { "delayTime", 0.0f, "20 ms" },          { "delayTime", 5.0f, "300 ms" },
+        { "delayTime", 8.0f, "1.00 s" },         { "delayTime", 9.0f, "2.00 s" },
+        { "delayLowCut", 20.0f, "Off" },         { "delayLowCut", 20.15f, "Off" },
+        { "delayLowCut", 20.3f, "20 Hz" },       { "delayLowCut", 100.0f, "100 Hz" },
+        { "delayLowCut", 1000.0f, "1.00 kHz" },  { "delayHighCut", 19800.0f, "Off" },
+        { "delayHighCut", 20000.0f, "Off" },     { "delayHighCut", 8000.0f, "8.00 kHz" },
+        { "delayHighCut", 1500.0f, "1.50 kHz" }, { "delayFeedback", 25.0f, "25" },
+        { "outputGain", -3.5f, "-3.5" },         { "delayTone", 5.0f, "5.0" },
     };
     for (const auto& c : cases)
     {
