@@ -14,7 +14,7 @@
 // would mostly measure the waits for a core.
 inline double threadCpuNanoseconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e9 + t.tv_nsec;
 }

@@ -17,7 +17,7 @@ namespace
 // would mostly measure the waits for a core.
 inline double threadCpuNanoseconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e9 + t.tv_nsec;
 }
@@ -104,9 +104,9 @@ void runScenario (const Scenario& s)
 int main()
 {
     std::printf ("TapeMachine::process, 2 channels, blocks of %d at the model's rate (2 x host)\n", kBlock);
-    for (const auto& s : { Scenario{ "96 kHz host, drive 40 %, wow 30 %", 96000.0, 0.4f, 0.3f },
-                           Scenario{ "48 kHz host, drive 40 %, wow 30 %", 48000.0, 0.4f, 0.3f },
-                           Scenario{ "96 kHz host, drive 100 %, wow 100 %", 96000.0, 1.0f, 1.0f } })
+    for (const auto& s : { Scenario { "96 kHz host, drive 40 %, wow 30 %", 96000.0, 0.4f, 0.3f },
+                           Scenario { "48 kHz host, drive 40 %, wow 30 %", 48000.0, 0.4f, 0.3f },
+                           Scenario { "96 kHz host, drive 100 %, wow 100 %", 96000.0, 1.0f, 1.0f } })
         runScenario (s);
     return 0;
 }

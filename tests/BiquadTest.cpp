@@ -116,12 +116,12 @@ TEST_P (BiquadDesignTest, MagnitudeMatchesAnalyticResponse)
 INSTANTIATE_TEST_SUITE_P (
     Designs,
     BiquadDesignTest,
-    ::testing::Values (DesignCase{ "lowPass1k", Design::lowPass, 1000.0, 0.7071068, 0.0, 48000.0 },
-                       DesignCase{ "lowPassResonant", Design::lowPass, 5000.0, 4.0, 0.0, 44100.0 },
-                       DesignCase{ "highPass200", Design::highPass, 200.0, 0.7071068, 0.0, 48000.0 },
-                       DesignCase{ "highPassAt2xRate", Design::highPass, 7.0, 0.707, 0.0, 96000.0 },
-                       DesignCase{ "peakingCut", Design::peaking, 90.0, 1.4, -1.0, 96000.0 },
-                       DesignCase{ "peakingBoost", Design::peaking, 1000.0, 0.8, 12.0, 48000.0 }),
+    ::testing::Values (DesignCase { "lowPass1k", Design::lowPass, 1000.0, 0.7071068, 0.0, 48000.0 },
+                       DesignCase { "lowPassResonant", Design::lowPass, 5000.0, 4.0, 0.0, 44100.0 },
+                       DesignCase { "highPass200", Design::highPass, 200.0, 0.7071068, 0.0, 48000.0 },
+                       DesignCase { "highPassAt2xRate", Design::highPass, 7.0, 0.707, 0.0, 96000.0 },
+                       DesignCase { "peakingCut", Design::peaking, 90.0, 1.4, -1.0, 96000.0 },
+                       DesignCase { "peakingBoost", Design::peaking, 1000.0, 0.8, 12.0, 48000.0 }),
     [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST (BiquadTest, PeakingGainAtItsCentreIsTheRequestedGain)

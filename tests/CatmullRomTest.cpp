@@ -76,7 +76,7 @@ TEST (CatmullRomTest, ReadsAcrossTheWrapPointAsIfTheBufferWereUnrolled)
 TEST (CatmullRomTest, HalfwayBetweenSamplesFollowsTheCubic)
 {
     // At t = 0.5 the Catmull-Rom cubic is (-y0 + 9 y1 + 9 y2 - y3) / 16.
-    const std::vector<float> buffer{ 1.0f, -2.0f, 4.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f };
+    const std::vector<float> buffer { 1.0f, -2.0f, 4.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f };
     const float expected = (-1.0f + 9.0f * -2.0f + 9.0f * 4.0f - 0.5f) / 16.0f;
     EXPECT_FLOAT_EQ (catmullRomRead (buffer.data(), 8, 4, 2.5), expected);
 }

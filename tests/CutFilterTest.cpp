@@ -105,10 +105,10 @@ TEST (CutFilterDesignTest, HighCutAboveTheDesignLimitIsDesignedAtTheLimit)
         double designedHz;
     };
     // 0.45 x fs: 19845 Hz at 44.1 kHz, 14400 Hz at 32 kHz; below it, as set.
-    for (const auto& c : { Case{ 44100.0, 19790.0f, 19790.0 },
-                           Case{ 44100.0, 19845.0f, 19845.0 },
-                           Case{ 32000.0, 15000.0f, 14400.0 },
-                           Case{ 22050.0, 19000.0f, 9922.5 } })
+    for (const auto& c : { Case { 44100.0, 19790.0f, 19790.0 },
+                           Case { 44100.0, 19845.0f, 19845.0 },
+                           Case { 32000.0, 15000.0f, 14400.0 },
+                           Case { 22050.0, 19000.0f, 9922.5 } })
     {
         CutFilter filter;
         filter.prepare (c.sampleRate);

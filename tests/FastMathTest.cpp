@@ -12,7 +12,8 @@ namespace larchmere
 namespace
 {
 // Evenly spaced points of [from, to], both ends included.
-template <typename Check> void sweep (double from, double to, int points, Check&& check)
+template <typename Check>
+void sweep (double from, double to, int points, Check&& check)
 {
     for (int i = 0; i <= points; ++i)
         check (from + (to - from) * i / points);

@@ -97,7 +97,7 @@ TEST_P (OctaveShifterToneTest, SteadySineComesOutAnOctaveUpAndClean)
 
 INSTANTIATE_TEST_SUITE_P (Ages,
                           OctaveShifterToneTest,
-                          ::testing::Values (AgeCase{ "fresh", 0 }, AgeCase{ "afterAnHour", 337500 }),
+                          ::testing::Values (AgeCase { "fresh", 0 }, AgeCase { "afterAnHour", 337500 }),
                           [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST (OctaveShifterTest, SilenceInGivesExactSilenceOut)

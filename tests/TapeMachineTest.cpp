@@ -186,7 +186,7 @@ TEST_F (TapeMachineTest, DriveChangeGlidesWithoutAStep)
         machine.setParameters (1.0f, 0.0f, 0.0f, 1.0f, true);
         machine.reset();
         auto signal = test::sine (100.0, kModelRate, total, 0.2);
-        Run result{};
+        Run result {};
         for (int offset = 0; offset < total; offset += block)
         {
             if (offset == settle)

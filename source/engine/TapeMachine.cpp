@@ -19,7 +19,7 @@ constexpr double kTwoPi = 2.0 * kPi;
 // Tape types: one row per type, interpolated by setParameters.
 constexpr int kNumTapeTypes = 4;
 constexpr double kMaxTapeType = kNumTapeTypes - 1;
-constexpr std::array<TapeMachine::Parameters, kNumTapeTypes> kTapeTypes{ {
+constexpr std::array<TapeMachine::Parameters, kNumTapeTypes> kTapeTypes { {
     // tau, level, bump1 f, gain, Q, high-pass f, bump2 f, gain, gap loss f, speed, wow scale, c, shelf f, gain
     { 0.00012, 4.0, 55.0, 3.0, 1.2, 28.0, 110.0, -1.0, 13500.0, 0.8, 2.0, 0.62, 10000.0, 0.0 },
     { 0.00007, 7.0, 18.0, 3.0, 0.8, 7.0, 90.0, -1.0, 11500.0, 0.5, 1.4, 0.6, 10000.0, 0.0 },
@@ -107,7 +107,7 @@ double interpolateLinear (double a, double b, double f) noexcept
 // across coercivities.
 double levelCompensation (double c) noexcept
 {
-    constexpr std::array<std::array<double, 2>, 8> points{ {
+    constexpr std::array<std::array<double, 2>, 8> points { {
         { 0.55, 1.0 },
         { 0.6, 1.15 },
         { 0.65, 1.25 },
@@ -140,7 +140,7 @@ bool glideGeometric (double& value, double target, double coefficient) noexcept
     value *= std::pow (target / value, coefficient);
     if (std::abs (std::log (value / target)) <= kLogSnap)
         value = target;
-    return !juce::exactlyEqual (value, target);
+    return ! juce::exactlyEqual (value, target);
 }
 
 bool glideLinear (double& value, double target, double coefficient, double snap) noexcept
@@ -150,7 +150,7 @@ bool glideLinear (double& value, double target, double coefficient, double snap)
     value += (target - value) * coefficient;
     if (std::abs (value - target) <= snap)
         value = target;
-    return !juce::exactlyEqual (value, target);
+    return ! juce::exactlyEqual (value, target);
 }
 
 FirstOrderCoefficients onePoleLowPass (double tau, double sampleRate) noexcept
@@ -179,7 +179,7 @@ FirstOrderCoefficients highShelf (double frequency, double gainDb, double sample
 int substepsFor (double fieldStep) noexcept
 {
     const double steps = std::abs (fieldStep) * (1.0 / kFieldPerSubstep);
-    if (!(steps < kMaxSubsteps))
+    if (! (steps < kMaxSubsteps))
         return kMaxSubsteps;
     const int whole = static_cast<int> (steps);
     return std::max (1, static_cast<double> (whole) < steps ? whole + 1 : whole);
@@ -416,9 +416,9 @@ inline double TapeMachine::magnetisationSlope (double field, double fieldRate, d
 // in lockstep: their chains are independent, so the processor overlaps them.
 void TapeMachine::hysteresis (double* signal, int numChannels) noexcept
 {
-    int substeps[kMaxChannels]{};
-    double dt[kMaxChannels]{}, fieldRate[kMaxChannels]{}, fieldPerSubstep[kMaxChannels]{};
-    double field[kMaxChannels]{}, m[kMaxChannels]{};
+    int substeps[kMaxChannels] {};
+    double dt[kMaxChannels] {}, fieldRate[kMaxChannels] {}, fieldPerSubstep[kMaxChannels] {};
+    double field[kMaxChannels] {}, m[kMaxChannels] {};
     int mostSubsteps = 1;
 
     for (int c = 0; c < numChannels; ++c)
@@ -453,7 +453,7 @@ void TapeMachine::hysteresis (double* signal, int numChannels) noexcept
     {
         auto& state = channelStates[c];
         double magnetisation = std::clamp (m[c], -kSaturation, kSaturation);
-        if (!std::isfinite (magnetisation))
+        if (! std::isfinite (magnetisation))
             magnetisation = 0.0;
         state.magnetisation = magnetisation;
         state.previousField = field[c];
@@ -499,8 +499,11 @@ void TapeMachine::tapeChain (const float* x, double* out, int numChannels) noexc
     }
 }
 
-void TapeMachine::process (
-    float* const* channels, int numChannels, int numSamples, float mixStart, float mixEnd) noexcept
+void TapeMachine::process (float* const* channels,
+                           int numChannels,
+                           int numSamples,
+                           float mixStart,
+                           float mixEnd) noexcept
 {
     numChannels = std::min (numChannels, kMaxChannels);
     const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
@@ -520,7 +523,7 @@ void TapeMachine::process (
         readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
         lastReadDelay = readDelay;
 
-        float wet[kMaxChannels]{}, dry[kMaxChannels]{};
+        float wet[kMaxChannels] {}, dry[kMaxChannels] {};
         const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
         for (int c = 0; c < numChannels; ++c)
         {
@@ -537,7 +540,7 @@ void TapeMachine::process (
 
         if (colour)
         {
-            double taped[kMaxChannels]{};
+            double taped[kMaxChannels] {};
             tapeChain (wet, taped, numChannels);
             const double wetness = mix * current.amount;
             for (int c = 0; c < numChannels; ++c)
