@@ -294,5 +294,13 @@ TEST_F (TapeMachineTest, NonFiniteInputIsTreatedAsSilenceAndTheTapeRecovers)
         ASSERT_TRUE (std::isfinite (output[i])) << "sample " << i;
     EXPECT_LT (test::peakAbs (output.data(), (int)output.size()), 100.0);
 }
+TEST (TapeMachineLifecycleTest, AnUnpreparedMachineLeavesAudioAlone)
+{
+    TapeMachine unprepared;
+    std::vector<float> signal { 0.5f, -0.25f, 0.125f };
+    float* channels[] = { signal.data() };
+    unprepared.process (channels, 1, 3, 1.0f, 1.0f);
+    EXPECT_EQ (signal, (std::vector<float> { 0.5f, -0.25f, 0.125f }));
+}
 } // namespace
 } // namespace larchmere

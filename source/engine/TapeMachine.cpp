@@ -479,24 +479,129 @@ double TapeMachine::playbackEqualisation (ChannelState& state, double z) const n
     return processFirstOrder (shelf, state.shelf, z);
 }
 
-// Record, hysteresis and playback for every channel, stage by stage so the
-// independent channels overlap.
-void TapeMachine::tapeChain (const float* x, double* out, int numChannels) noexcept
+// Record saturation and pre-emphasis: what the hysteresis is driven with.
+double TapeMachine::recordChain (ChannelState& state, float x) const noexcept
 {
+    return processFirstOrder (preEmphasis, state.preEmphasis, recordSaturation (state, x));
+}
+
+// De-emphasis, head bumps, gap loss, shelf, playback saturation and the
+// final 5 Hz high-pass.
+double TapeMachine::playbackChain (ChannelState& state, double z) const noexcept
+{
+    z = playbackSaturation (state, playbackEqualisation (state, z));
+    return processFirstOrder (highPass5, state.highPass5, z);
+}
+
+// Advances the wow by one sample, records one input sample per channel and
+// reads the wow-modulated tape and the dry reference behind it.
+void TapeMachine::readTape (float* const* channels, int numChannels, int j, double mix, float* wet, float* dry) noexcept
+{
+    const double depth = mix * current.wowDepth;
+    const double offset = depth > 0.0 ? wowOffsetSamples (depth) : 0.0;
+    advanceWow();
+
+    float readDelay = static_cast<float> (fastmath::tanh (offset * inverseWowRange)) * wowRange + baseDelay;
+    readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
+    lastReadDelay = readDelay;
+
+    const int dryOffset = static_cast<int> (baseDelay);
+    const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& state = channelStates[c];
-        out[c] = processFirstOrder (preEmphasis, state.preEmphasis, recordSaturation (state, x[c]));
+        float* buffer = buffers[c].data();
+        // A non-finite sample would poison every filter state for good; the
+        // tape records it as silence instead.
+        const float input = channels[c][j];
+        buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
+        wet[c] = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
+        // The dry reference sits at the whole-sample base delay, where the
+        // interpolated read is the stored sample itself.
+        dry[c] = buffer[dryIndex];
     }
 
-    hysteresis (out, numChannels);
+    if (++writeIndex >= bufferLength)
+        writeIndex = 0;
+}
 
+// One sample at a time, recomputing the gliding coefficients before each.
+void TapeMachine::processGliding (float* const* channels, int numChannels, int j, double mix, bool colour) noexcept
+{
+    glideStep();
+
+    float wet[kMaxChannels] {}, dry[kMaxChannels] {};
+    readTape (channels, numChannels, j, mix, wet, dry);
+
+    if (! colour)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][j] = wet[c];
+        return;
+    }
+
+    double taped[kMaxChannels] {};
+    for (int c = 0; c < numChannels; ++c)
+        taped[c] = recordChain (channelStates[c], wet[c]);
+    hysteresis (taped, numChannels);
+    const double wetness = mix * current.amount;
     for (int c = 0; c < numChannels; ++c)
     {
-        auto& state = channelStates[c];
-        const double z = playbackSaturation (state, playbackEqualisation (state, out[c]));
-        out[c] = processFirstOrder (highPass5, state.highPass5, z);
+        const double z = playbackChain (channelStates[c], taped[c]);
+        channels[c][j] = static_cast<float> (dry[c] + wetness * (z - dry[c]));
     }
+}
+
+// A run of samples with fixed coefficients, stage by stage: the record and
+// playback stages of successive samples do not wait for each other (only the
+// hysteresis carries state from sample to sample), so the processor overlaps
+// them instead of waiting out each sample's chain of tanh in turn.
+void TapeMachine::processSteady (float* const* channels,
+                                 int numChannels,
+                                 int start,
+                                 int count,
+                                 const double* mix,
+                                 bool colour) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        float wet[kMaxChannels] {}, dry[kMaxChannels] {};
+        readTape (channels, numChannels, start + i, mix[i], wet, dry);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            scratch.wet[c][i] = wet[c];
+            scratch.dry[c][i] = dry[c];
+        }
+    }
+
+    if (! colour)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (scratch.wet[c], scratch.wet[c] + count, channels[c] + start);
+        return;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < count; ++i)
+            scratch.taped[c][i] = recordChain (channelStates[c], scratch.wet[c][i]);
+
+    for (int i = 0; i < count; ++i)
+    {
+        double lockstep[kMaxChannels] {};
+        for (int c = 0; c < numChannels; ++c)
+            lockstep[c] = scratch.taped[c][i];
+        hysteresis (lockstep, numChannels);
+        for (int c = 0; c < numChannels; ++c)
+            scratch.taped[c][i] = lockstep[c];
+    }
+
+    const double amount = current.amount;
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < count; ++i)
+        {
+            const double z = playbackChain (channelStates[c], scratch.taped[c][i]);
+            const double dry = scratch.dry[c][i];
+            channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z - dry));
+        }
 }
 
 void TapeMachine::process (float* const* channels,
@@ -505,55 +610,29 @@ void TapeMachine::process (float* const* channels,
                            float mixStart,
                            float mixEnd) noexcept
 {
+    if (bufferLength <= 0)
+        return; // not prepared: leave the audio as it is
+
     numChannels = std::min (numChannels, kMaxChannels);
     const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
-    const int dryOffset = static_cast<int> (baseDelay);
+    auto mixAt = [&] (int j) { return mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples; };
 
-    for (int j = 0; j < numSamples; ++j)
+    int j = 0;
+    while (j < numSamples)
     {
         if (glidePending)
-            glideStep();
-
-        const double mix = mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples;
-        const double depth = mix * current.wowDepth;
-        const double offset = depth > 0.0 ? wowOffsetSamples (depth) : 0.0;
-        advanceWow();
-
-        float readDelay = static_cast<float> (fastmath::tanh (offset * inverseWowRange)) * wowRange + baseDelay;
-        readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
-        lastReadDelay = readDelay;
-
-        float wet[kMaxChannels] {}, dry[kMaxChannels] {};
-        const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
-        for (int c = 0; c < numChannels; ++c)
         {
-            float* buffer = buffers[c].data();
-            // A non-finite sample would poison every filter state for good;
-            // the tape records it as silence instead.
-            const float input = channels[c][j];
-            buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
-            wet[c] = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
-            // The dry reference sits at the whole-sample base delay, where the
-            // interpolated read is the stored sample itself.
-            dry[c] = buffer[dryIndex];
+            processGliding (channels, numChannels, j, mixAt (j), colour);
+            ++j;
+            continue;
         }
 
-        if (colour)
-        {
-            double taped[kMaxChannels] {};
-            tapeChain (wet, taped, numChannels);
-            const double wetness = mix * current.amount;
-            for (int c = 0; c < numChannels; ++c)
-                channels[c][j] = static_cast<float> (dry[c] + wetness * (taped[c] - dry[c]));
-        }
-        else
-        {
-            for (int c = 0; c < numChannels; ++c)
-                channels[c][j] = wet[c];
-        }
-
-        if (++writeIndex >= bufferLength)
-            writeIndex = 0;
+        const int count = std::min (kChunk, numSamples - j);
+        double mix[kChunk];
+        for (int i = 0; i < count; ++i)
+            mix[i] = mixAt (j + i);
+        processSteady (channels, numChannels, j, count, mix, colour);
+        j += count;
     }
 }
 } // namespace larchmere

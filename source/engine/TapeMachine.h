@@ -110,7 +110,16 @@ private:
     void updateDerived() noexcept;
     void advanceWow() noexcept;
     double wowOffsetSamples (double depth) const noexcept;
-    void tapeChain (const float* x, double* out, int numChannels) noexcept;
+    void readTape (float* const* channels, int numChannels, int j, double mix, float* wet, float* dry) noexcept;
+    void processGliding (float* const* channels, int numChannels, int j, double mix, bool colour) noexcept;
+    void processSteady (float* const* channels,
+                        int numChannels,
+                        int start,
+                        int count,
+                        const double* mix,
+                        bool colour) noexcept;
+    double recordChain (ChannelState& state, float x) const noexcept;
+    double playbackChain (ChannelState& state, double z) const noexcept;
     double recordSaturation (ChannelState& state, double x) const noexcept;
     void hysteresis (double* signal, int numChannels) noexcept;
     double playbackEqualisation (ChannelState& state, double z) const noexcept;
@@ -144,6 +153,16 @@ private:
     double wowSamplesPerDepth[3] = {};
     double driftPhaseIncrement = 0.0;
     double driftSamplesPerDepth = 0.0;
+
+    // Per-stage results of one run of samples in processSteady.
+    static constexpr int kChunk = 64;
+    struct Scratch
+    {
+        float wet[kMaxChannels][kChunk];
+        float dry[kMaxChannels][kChunk];
+        double taped[kMaxChannels][kChunk];
+    };
+    Scratch scratch {};
 
     std::vector<float> buffers[kMaxChannels];
     int bufferLength = 0;
