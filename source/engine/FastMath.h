@@ -2,9 +2,10 @@
 
 // Inline replacements for the transcendental functions of the tape model's
 // inner loop. glibc's tanh costs tens of nanoseconds and the model needs
-// several per sample; these cost a few, inline, and stay within about 1e-15
-// of the exact functions (checked in the tests), far below anything audible
-// and below the model's own single-precision steps.
+// several per sample; these cost a few, inline. exp and tanh stay within about
+// 4e-16 of the exact functions, sin and cos within 5e-14 and the Langevin
+// function within 1e-10 relative (checked in the tests): far below anything
+// audible and below the model's own single-precision steps.
 
 #include <algorithm>
 #include <cmath>
