@@ -15,12 +15,18 @@ namespace larchmere
 inline float catmullRomRead (const float* buffer, int length, int readIndex, double delay) noexcept
 {
     const double position = static_cast<double> (readIndex) - delay;
-    const double whole = std::floor (position);
-    const float t = static_cast<float> (position - whole);
+    // floor, without the library call: truncation rounds negatives up.
+    int k = static_cast<int> (position);
+    if (static_cast<double> (k) > position)
+        --k;
+    const float t = static_cast<float> (position - k);
 
-    int k = static_cast<int> (whole) % length;
-    if (k < 0)
+    // The engine's reads land within one buffer length of the writer, so one
+    // add or subtract wraps them; the loops only guard odd callers.
+    while (k < 0)
         k += length;
+    while (k >= length)
+        k -= length;
 
     const int k0 = k == 0 ? length - 1 : k - 1;
     const int k2 = k + 1 < length ? k + 1 : k + 1 - length;

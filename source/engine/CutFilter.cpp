@@ -88,8 +88,9 @@ void CutFilter::update (int numSamples, bool force) noexcept
     if (lowMoved || force)
         lowCut.setHighPass (lowCurrent, kButterworthQ, sampleRate);
     if (highMoved || force)
-        highCut.setLowPass (
-            std::min (kHighCutLimitRatio * sampleRate, static_cast<double> (highCurrent)), kButterworthQ, sampleRate);
+        highCut.setLowPass (std::min (kHighCutLimitRatio * sampleRate, static_cast<double> (highCurrent)),
+                            kButterworthQ,
+                            sampleRate);
 }
 
 void CutFilter::reset() noexcept

@@ -19,7 +19,11 @@ constexpr double kStretch = static_cast<double> (OctaveShifter::kSynthesisHop) /
 // Into [-pi, pi]: keeps phases to one turn so single precision never runs out.
 double wrapPhase (double phase) noexcept
 {
-    return phase - std::round (phase / kTwoPi) * kTwoPi;
+    // Round to the nearest whole turn through the 1.5 x 2^52 shifter (exact
+    // for |turns| < 2^51), avoiding a library call per bin.
+    constexpr double kRoundingShifter = 6755399441055744.0;
+    const double turns = (phase * (1.0 / kTwoPi) + kRoundingShifter) - kRoundingShifter;
+    return phase - turns * kTwoPi;
 }
 } // namespace
 
@@ -106,10 +110,10 @@ void OctaveShifter::analyse() noexcept
 
     for (int k = 0; k < kNumBins; ++k)
     {
-        const double re = frame[2 * k];
-        const double im = frame[2 * k + 1];
+        const float re = frame[2 * k];
+        const float im = frame[2 * k + 1];
         const double phase = std::atan2 (im, re);
-        magnitudes[(size_t)k] = static_cast<float> (std::sqrt (re * re + im * im));
+        magnitudes[(size_t)k] = std::sqrt (re * re + im * im);
         analysisPhases[(size_t)k] = static_cast<float> (phase);
 
         const double expected = kTwoPi * k * kAnalysisHop / kFrameSize;
@@ -175,10 +179,10 @@ void OctaveShifter::synthesise() noexcept
     float* frame = fftBuffer.data();
     for (int k = 0; k < kNumBins; ++k)
     {
-        const double phase = synthesisPhases[(size_t)k];
-        const double magnitude = magnitudes[(size_t)k];
-        frame[2 * k] = static_cast<float> (magnitude * std::cos (phase));
-        frame[2 * k + 1] = static_cast<float> (magnitude * std::sin (phase));
+        const float phase = synthesisPhases[(size_t)k];
+        const float magnitude = magnitudes[(size_t)k];
+        frame[2 * k] = magnitude * std::cos (phase);
+        frame[2 * k + 1] = magnitude * std::sin (phase);
     }
     for (int k = kNumBins; k < kFrameSize; ++k)
     {

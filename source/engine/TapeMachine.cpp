@@ -1,6 +1,7 @@
 #include "engine/TapeMachine.h"
 
 #include "engine/CatmullRom.h"
+#include "engine/FastMath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,7 +19,7 @@ constexpr double kTwoPi = 2.0 * kPi;
 // Tape types: one row per type, interpolated by setParameters.
 constexpr int kNumTapeTypes = 4;
 constexpr double kMaxTapeType = kNumTapeTypes - 1;
-constexpr std::array<TapeMachine::Parameters, kNumTapeTypes> kTapeTypes{ {
+constexpr std::array<TapeMachine::Parameters, kNumTapeTypes> kTapeTypes { {
     // tau, level, bump1 f, gain, Q, high-pass f, bump2 f, gain, gap loss f, speed, wow scale, c, shelf f, gain
     { 0.00012, 4.0, 55.0, 3.0, 1.2, 28.0, 110.0, -1.0, 13500.0, 0.8, 2.0, 0.62, 10000.0, 0.0 },
     { 0.00007, 7.0, 18.0, 3.0, 0.8, 7.0, 90.0, -1.0, 11500.0, 0.5, 1.4, 0.6, 10000.0, 0.0 },
@@ -87,6 +88,11 @@ constexpr int kMaxSubsteps = 4;
 constexpr double kSmallField = 0.0001;
 constexpr double kMinDenominator = 0.000001;
 
+// The saturation stages subtract the response to their bias alone, computed
+// with the same tanh as the signal so that silence gives exactly 0.
+const double kRecordBiasTanh = fastmath::tanh (kRecordSlope * kRecordBias);
+const double kPlaybackBiasTanh = fastmath::tanh (kPlaybackSlope * kPlaybackBias);
+
 double interpolateGeometric (double a, double b, double f) noexcept
 {
     return a * std::pow (b / a, f);
@@ -101,7 +107,7 @@ double interpolateLinear (double a, double b, double f) noexcept
 // across coercivities.
 double levelCompensation (double c) noexcept
 {
-    constexpr std::array<std::array<double, 2>, 8> points{ {
+    constexpr std::array<std::array<double, 2>, 8> points { {
         { 0.55, 1.0 },
         { 0.6, 1.15 },
         { 0.65, 1.25 },
@@ -134,7 +140,7 @@ bool glideGeometric (double& value, double target, double coefficient) noexcept
     value *= std::pow (target / value, coefficient);
     if (std::abs (std::log (value / target)) <= kLogSnap)
         value = target;
-    return !juce::exactlyEqual (value, target);
+    return ! juce::exactlyEqual (value, target);
 }
 
 bool glideLinear (double& value, double target, double coefficient, double snap) noexcept
@@ -144,7 +150,7 @@ bool glideLinear (double& value, double target, double coefficient, double snap)
     value += (target - value) * coefficient;
     if (std::abs (value - target) <= snap)
         value = target;
-    return !juce::exactlyEqual (value, target);
+    return ! juce::exactlyEqual (value, target);
 }
 
 FirstOrderCoefficients onePoleLowPass (double tau, double sampleRate) noexcept
@@ -169,6 +175,17 @@ FirstOrderCoefficients highShelf (double frequency, double gainDb, double sample
         twoFs * std::tan (kPi * std::min (frequency, kMaxShelfRatio * sampleRate) / sampleRate) * std::sqrt (g);
     return { (twoFs * g + t) / (t + twoFs), (t - twoFs * g) / (t + twoFs), (t - twoFs) / (t + twoFs) };
 }
+// ceil(|step| / 0.6) limited to 1 .. 4, without the library call.
+int substepsFor (double fieldStep) noexcept
+{
+    const double steps = std::abs (fieldStep) * (1.0 / kFieldPerSubstep);
+    if (! (steps < kMaxSubsteps))
+        return kMaxSubsteps;
+    const int whole = static_cast<int> (steps);
+    return std::max (1, static_cast<double> (whole) < steps ? whole + 1 : whole);
+}
+
+constexpr double kSubstepFraction[kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
 } // namespace
 
 TapeMachine::TapeMachine()
@@ -180,8 +197,11 @@ void TapeMachine::prepare (double newSampleRate, int baseDelaySamples)
 {
     sampleRate = newSampleRate;
     stepRate = newSampleRate;
+    for (int r = 1; r <= kMaxSubsteps; ++r)
+        substepDuration[r] = 1.0 / (stepRate * r);
     glideCoefficient = 1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate));
     wowRange = static_cast<float> (kWowRangeSeconds * sampleRate);
+    inverseWowRange = 1.0 / wowRange;
     baseDelay = static_cast<float> (2 * baseDelaySamples);
     bufferLength = static_cast<int> (std::ceil (kWowRangeSeconds * sampleRate + baseDelay)) + kBufferGuardSamples;
     for (auto& buffer : buffers)
@@ -299,6 +319,19 @@ void TapeMachine::updateDerived() noexcept
     outputNormalisation = static_cast<float> (knee / widthDrive);
     makeupProduct = static_cast<double> (outputNormalisation) * hysteresisDrive * widthFactor;
 
+    recordOutputScale = 1.0 / (kRecordSlope * (1.0 - kRecordBiasTanh * kRecordBiasTanh)) / inputGain;
+    playbackOutputScale = 1.0 / (kPlaybackSlope * (1.0 - kPlaybackBiasTanh * kPlaybackBiasTanh));
+
+    // Wow: per-sample phase steps and the delay (samples) per unit of depth.
+    const double speed = current.speed;
+    for (int i = 0; i < 3; ++i)
+    {
+        wowPhaseIncrements[i] = kTwoPi * kWowFrequencies[i] * speed / fs;
+        wowSamplesPerDepth[i] = kWowAmplitudes[i] / (kTwoPi * speed * kWowFrequencies[i]) * fs;
+    }
+    driftPhaseIncrement = speed / (kDriftSeconds * fs);
+    driftSamplesPerDepth = (kDriftSeconds / speed) * kDriftDepth / kPi * fs;
+
     const double p = 2.0 * fs * current.tau;
     const double q = p / kEmphasisRatio;
     preEmphasis = { (1.0 + p) / (1.0 + q), (1.0 - p) / (1.0 + q), (1.0 - q) / (1.0 + q) };
@@ -322,28 +355,25 @@ double TapeMachine::nextRandom() noexcept
 
 double TapeMachine::wowOffsetSamples (double depth) const noexcept
 {
-    const double speed = current.speed;
-    double seconds = 0.0;
+    double samples = 0.0;
     for (int i = 0; i < 3; ++i)
-        seconds += std::sin (wowPhases[i]) * depth * kWowAmplitudes[i] / (kTwoPi * speed * kWowFrequencies[i]);
+        samples += fastmath::sin (wowPhases[i]) * depth * wowSamplesPerDepth[i];
 
-    const double blend = 0.5 - 0.5 * std::cos (kPi * driftPhase);
+    const double blend = 0.5 - 0.5 * fastmath::cos (kPi * driftPhase);
     const double drift = previousRandom + (nextRandomValue - previousRandom) * blend;
-    seconds += drift * (kDriftSeconds / speed) * (kDriftDepth * depth) / kPi;
-    return seconds * sampleRate;
+    return samples + drift * depth * driftSamplesPerDepth;
 }
 
 void TapeMachine::advanceWow() noexcept
 {
-    const double speed = current.speed;
     for (int i = 0; i < 3; ++i)
     {
-        wowPhases[i] += kTwoPi * kWowFrequencies[i] * speed / sampleRate;
+        wowPhases[i] += wowPhaseIncrements[i];
         if (wowPhases[i] >= kTwoPi)
             wowPhases[i] -= kTwoPi;
     }
 
-    driftPhase += speed / (kDriftSeconds * sampleRate);
+    driftPhase += driftPhaseIncrement;
     if (driftPhase >= 1.0)
     {
         driftPhase -= 1.0;
@@ -357,131 +387,252 @@ double TapeMachine::recordSaturation (ChannelState& state, double x) const noexc
     const double gain = inputGain;
     const double g = x * gain;
     const double lows = processFirstOrder (lowPass140, state.lowPass140, g);
-    const double biasTanh = std::tanh (kRecordSlope * kRecordBias);
-    const double bent = std::tanh (kRecordSlope * (g + std::tanh (lows) - lows + kRecordBias));
-    return (bent - biasTanh) / (kRecordSlope * (1.0 - biasTanh * biasTanh)) / gain;
+    const double bent = fastmath::tanh (kRecordSlope * (g + fastmath::tanh (lows) - lows + kRecordBias));
+    return (bent - kRecordBiasTanh) * recordOutputScale;
 }
 
-double TapeMachine::magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept
+// dM/dt of the Jiles-Atherton model at field H and magnetisation M while the
+// field moves at fieldRate. The irreversible and total terms are put over one
+// common denominator so a step costs one division beyond the Langevin's.
+inline double TapeMachine::magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept
 {
     const double c = hysteresisC;
-    const double q = field + kCoupling * magnetisation;
-    double langevin, langevinSlope;
-    if (std::abs (q) < kSmallField)
-    {
-        langevin = q / 3.0;
-        langevinSlope = 1.0 / 3.0;
-    }
-    else
-    {
-        const double coth = 1.0 / std::tanh (q);
-        langevin = coth - 1.0 / q;
-        langevinSlope = 1.0 / (q * q) - coth * coth + 1.0;
-    }
+    const auto langevin = fastmath::langevin (field + kCoupling * magnetisation);
 
     const double direction = fieldRate >= 0.0 ? 1.0 : -1.0;
-    const double towardsAnhysteretic = kSaturation * langevin - magnetisation;
+    const double towardsAnhysteretic = kSaturation * langevin.value - magnetisation;
     double denominator = (1.0 - c) * direction * kPinning - kCoupling * towardsAnhysteretic;
     if (std::abs (denominator) < kMinDenominator)
         denominator = denominator < 0.0 ? -kMinDenominator : kMinDenominator;
 
-    const double irreversible = towardsAnhysteretic * direction > 0.0 ? towardsAnhysteretic / denominator : 0.0;
-    return (kSaturation * langevinSlope * c + (1.0 - c) * irreversible) /
-           (1.0 - kCoupling * c * kSaturation * langevinSlope) * fieldRate;
+    const double reversible = kSaturation * langevin.slope * c;
+    const double irreversible = towardsAnhysteretic * direction > 0.0 ? (1.0 - c) * towardsAnhysteretic : 0.0;
+    const double coupling = 1.0 - kCoupling * c * kSaturation * langevin.slope;
+    return (reversible * denominator + irreversible) / (denominator * coupling) * fieldRate;
 }
 
 // One sample of the Jiles-Atherton model, integrated with midpoint
-// Runge-Kutta steps whose count follows the field's slope.
-double TapeMachine::hysteresis (ChannelState& state, double e) const noexcept
+// Runge-Kutta steps whose count follows the field's slope. The channels step
+// in lockstep: their chains are independent, so the processor overlaps them.
+void TapeMachine::hysteresis (double* signal, int numChannels) noexcept
 {
-    const double field = kFieldLimit * std::tanh (static_cast<float> (e) * hysteresisDrive / kFieldLimit);
-    const double fieldStep = field - state.previousField;
-    const int substeps =
-        std::clamp (static_cast<int> (std::ceil (std::abs (fieldStep) / kFieldPerSubstep)), 1, kMaxSubsteps);
-    const double dt = 1.0 / (stepRate * substeps);
-    const double fieldRate = stepRate * fieldStep;
-    const double fieldPerSubstep = fieldStep / substeps;
+    int substeps[kMaxChannels] {};
+    double dt[kMaxChannels] {}, fieldRate[kMaxChannels] {}, fieldPerSubstep[kMaxChannels] {};
+    double field[kMaxChannels] {}, m[kMaxChannels] {};
+    int mostSubsteps = 1;
 
-    double m = state.magnetisation;
-    for (int k = 0; k < substeps; ++k)
+    for (int c = 0; c < numChannels; ++c)
     {
-        const double k1 = magnetisationSlope (state.previousField + k * fieldPerSubstep, fieldRate, m);
-        const double k2 =
-            magnetisationSlope (state.previousField + (k + 0.5) * fieldPerSubstep, fieldRate, m + 0.5 * dt * k1);
-        m += dt * k2;
+        const auto& state = channelStates[c];
+        field[c] =
+            kFieldLimit * fastmath::tanh (static_cast<float> (signal[c]) * hysteresisDrive * (1.0 / kFieldLimit));
+        const double fieldStep = field[c] - state.previousField;
+        substeps[c] = substepsFor (fieldStep);
+        dt[c] = substepDuration[substeps[c]];
+        fieldRate[c] = stepRate * fieldStep;
+        fieldPerSubstep[c] = fieldStep * kSubstepFraction[substeps[c]];
+        m[c] = state.magnetisation;
+        mostSubsteps = std::max (mostSubsteps, substeps[c]);
     }
 
-    m = std::clamp (m, -kSaturation, kSaturation);
-    if (!std::isfinite (m))
-        m = 0.0;
-    state.magnetisation = m;
-    state.previousField = field;
-    return static_cast<float> (m / kSaturation) * outputNormalisation;
+    for (int k = 0; k < mostSubsteps; ++k)
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            if (k >= substeps[c])
+                continue;
+            const double start = channelStates[c].previousField;
+            const double k1 = magnetisationSlope (start + k * fieldPerSubstep[c], fieldRate[c], m[c]);
+            const double k2 =
+                magnetisationSlope (start + (k + 0.5) * fieldPerSubstep[c], fieldRate[c], m[c] + 0.5 * dt[c] * k1);
+            m[c] += dt[c] * k2;
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& state = channelStates[c];
+        double magnetisation = std::clamp (m[c], -kSaturation, kSaturation);
+        if (! std::isfinite (magnetisation))
+            magnetisation = 0.0;
+        state.magnetisation = magnetisation;
+        state.previousField = field[c];
+        signal[c] = static_cast<float> (magnetisation * (1.0 / kSaturation)) * outputNormalisation;
+    }
 }
 
 double TapeMachine::playbackSaturation (ChannelState& state, double z) const noexcept
 {
     const double lows = processFirstOrder (lowPass110, state.lowPass110, z);
-    const double biasTanh = std::tanh (kPlaybackSlope * kPlaybackBias);
-    const double bent = std::tanh (
-        kPlaybackSlope * (std::tanh (kPlaybackLowShape * lows) / kPlaybackLowShape - lows + z + kPlaybackBias));
-    return (bent - biasTanh) / (kPlaybackSlope * (1.0 - biasTanh * biasTanh));
+    const double shapedLows = fastmath::tanh (kPlaybackLowShape * lows) * (1.0 / kPlaybackLowShape);
+    const double bent = fastmath::tanh (kPlaybackSlope * (shapedLows - lows + z + kPlaybackBias));
+    return (bent - kPlaybackBiasTanh) * playbackOutputScale;
 }
 
-float TapeMachine::tapeChain (ChannelState& state, float x, float dry, double mix) const noexcept
+double TapeMachine::playbackEqualisation (ChannelState& state, double z) const noexcept
 {
-    const double recorded = recordSaturation (state, x);
-    const double emphasised = processFirstOrder (preEmphasis, state.preEmphasis, recorded);
-    double z = hysteresis (state, emphasised);
     z = processFirstOrder (deEmphasis, state.deEmphasis, z);
     z = processBiquad (highPass, state.highPass, z);
     z = processBiquad (bump1, state.bump1, z);
     z = processBiquad (bump2, state.bump2, z);
     z = processBiquad (gapLoss, state.gapLoss, z);
-    z = processFirstOrder (shelf, state.shelf, z);
-    z = playbackSaturation (state, z);
-    z = processFirstOrder (highPass5, state.highPass5, z);
-    return static_cast<float> (dry + mix * current.amount * (z - dry));
+    return processFirstOrder (shelf, state.shelf, z);
 }
 
-void TapeMachine::process (
-    float* const* channels, int numChannels, int numSamples, float mixStart, float mixEnd) noexcept
+// Record saturation and pre-emphasis: what the hysteresis is driven with.
+double TapeMachine::recordChain (ChannelState& state, float x) const noexcept
 {
-    numChannels = std::min (numChannels, kMaxChannels);
-    const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
+    return processFirstOrder (preEmphasis, state.preEmphasis, recordSaturation (state, x));
+}
 
-    for (int j = 0; j < numSamples; ++j)
+// De-emphasis, head bumps, gap loss, shelf, playback saturation and the
+// final 5 Hz high-pass.
+double TapeMachine::playbackChain (ChannelState& state, double z) const noexcept
+{
+    z = playbackSaturation (state, playbackEqualisation (state, z));
+    return processFirstOrder (highPass5, state.highPass5, z);
+}
+
+// Advances the wow by one sample, records one input sample per channel and
+// reads the wow-modulated tape and the dry reference behind it.
+void TapeMachine::readTape (float* const* channels, int numChannels, int j, double mix, float* wet, float* dry) noexcept
+{
+    const double depth = mix * current.wowDepth;
+    const double offset = depth > 0.0 ? wowOffsetSamples (depth) : 0.0;
+    advanceWow();
+
+    float readDelay = static_cast<float> (fastmath::tanh (offset * inverseWowRange)) * wowRange + baseDelay;
+    readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
+    lastReadDelay = readDelay;
+
+    const int dryOffset = static_cast<int> (baseDelay);
+    const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
+    for (int c = 0; c < numChannels; ++c)
     {
-        if (glidePending)
-            glideStep();
+        float* buffer = buffers[c].data();
+        // A non-finite sample would poison every filter state for good; the
+        // tape records it as silence instead.
+        const float input = channels[c][j];
+        buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
+        wet[c] = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
+        // The dry reference sits at the whole-sample base delay, where the
+        // interpolated read is the stored sample itself.
+        dry[c] = buffer[dryIndex];
+    }
 
-        const double mix = mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples;
-        const double depth = mix * current.wowDepth;
-        const double offset = depth > 0.0 ? wowOffsetSamples (depth) : 0.0;
-        advanceWow();
+    if (++writeIndex >= bufferLength)
+        writeIndex = 0;
+}
 
-        float readDelay = static_cast<float> (std::tanh (offset / wowRange)) * wowRange + baseDelay;
-        readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
-        lastReadDelay = readDelay;
+// One sample at a time, recomputing the gliding coefficients before each.
+void TapeMachine::processGliding (float* const* channels, int numChannels, int j, double mix, bool colour) noexcept
+{
+    glideStep();
 
+    float wet[kMaxChannels] {}, dry[kMaxChannels] {};
+    readTape (channels, numChannels, j, mix, wet, dry);
+
+    if (! colour)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][j] = wet[c];
+        return;
+    }
+
+    double taped[kMaxChannels] {};
+    for (int c = 0; c < numChannels; ++c)
+        taped[c] = recordChain (channelStates[c], wet[c]);
+    hysteresis (taped, numChannels);
+    const double wetness = mix * current.amount;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const double z = playbackChain (channelStates[c], taped[c]);
+        channels[c][j] = static_cast<float> (dry[c] + wetness * (z - dry[c]));
+    }
+}
+
+// A run of samples with fixed coefficients, stage by stage: the record and
+// playback stages of successive samples do not wait for each other (only the
+// hysteresis carries state from sample to sample), so the processor overlaps
+// them instead of waiting out each sample's chain of tanh in turn.
+void TapeMachine::processSteady (float* const* channels,
+                                 int numChannels,
+                                 int start,
+                                 int count,
+                                 const double* mix,
+                                 bool colour) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        float wet[kMaxChannels] {}, dry[kMaxChannels] {};
+        readTape (channels, numChannels, start + i, mix[i], wet, dry);
         for (int c = 0; c < numChannels; ++c)
         {
-            float* buffer = buffers[c].data();
-            buffer[writeIndex] = channels[c][j];
-            const float x = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
-            if (colour)
-            {
-                const float dry = catmullRomRead (buffer, bufferLength, writeIndex, baseDelay);
-                channels[c][j] = tapeChain (channelStates[c], x, dry, mix);
-            }
-            else
-            {
-                channels[c][j] = x;
-            }
+            scratch.wet[c][i] = wet[c];
+            scratch.dry[c][i] = dry[c];
+        }
+    }
+
+    if (! colour)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (scratch.wet[c], scratch.wet[c] + count, channels[c] + start);
+        return;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < count; ++i)
+            scratch.taped[c][i] = recordChain (channelStates[c], scratch.wet[c][i]);
+
+    for (int i = 0; i < count; ++i)
+    {
+        double lockstep[kMaxChannels] {};
+        for (int c = 0; c < numChannels; ++c)
+            lockstep[c] = scratch.taped[c][i];
+        hysteresis (lockstep, numChannels);
+        for (int c = 0; c < numChannels; ++c)
+            scratch.taped[c][i] = lockstep[c];
+    }
+
+    const double amount = current.amount;
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < count; ++i)
+        {
+            const double z = playbackChain (channelStates[c], scratch.taped[c][i]);
+            const double dry = scratch.dry[c][i];
+            channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z - dry));
+        }
+}
+
+void TapeMachine::process (float* const* channels,
+                           int numChannels,
+                           int numSamples,
+                           float mixStart,
+                           float mixEnd) noexcept
+{
+    if (bufferLength <= 0)
+        return; // not prepared: leave the audio as it is
+
+    numChannels = std::min (numChannels, kMaxChannels);
+    const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
+    auto mixAt = [&] (int j) { return mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples; };
+
+    int j = 0;
+    while (j < numSamples)
+    {
+        if (glidePending)
+        {
+            processGliding (channels, numChannels, j, mixAt (j), colour);
+            ++j;
+            continue;
         }
 
-        if (++writeIndex >= bufferLength)
-            writeIndex = 0;
+        const int count = std::min (kChunk, numSamples - j);
+        double mix[kChunk];
+        for (int i = 0; i < count; ++i)
+            mix[i] = mixAt (j + i);
+        processSteady (channels, numChannels, j, count, mix, colour);
+        j += count;
     }
 }
 } // namespace larchmere

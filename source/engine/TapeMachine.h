@@ -110,9 +110,19 @@ private:
     void updateDerived() noexcept;
     void advanceWow() noexcept;
     double wowOffsetSamples (double depth) const noexcept;
-    float tapeChain (ChannelState& state, float x, float dry, double mix) const noexcept;
+    void readTape (float* const* channels, int numChannels, int j, double mix, float* wet, float* dry) noexcept;
+    void processGliding (float* const* channels, int numChannels, int j, double mix, bool colour) noexcept;
+    void processSteady (float* const* channels,
+                        int numChannels,
+                        int start,
+                        int count,
+                        const double* mix,
+                        bool colour) noexcept;
+    double recordChain (ChannelState& state, float x) const noexcept;
+    double playbackChain (ChannelState& state, double z) const noexcept;
     double recordSaturation (ChannelState& state, double x) const noexcept;
-    double hysteresis (ChannelState& state, double e) const noexcept;
+    void hysteresis (double* signal, int numChannels) noexcept;
+    double playbackEqualisation (ChannelState& state, double z) const noexcept;
     double magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept;
     double playbackSaturation (ChannelState& state, double z) const noexcept;
     double nextRandom() noexcept;
@@ -127,6 +137,7 @@ private:
     FirstOrderCoefficients preEmphasis, deEmphasis;
     double hysteresisC = 0.6;
     double stepRate = 96000.0;
+    double substepDuration[5] = {}; // 1 / (step rate x substeps), by substep count
     ChannelState channelStates[kMaxChannels];
     BiquadCoefficients highPass, bump1, bump2, gapLoss;
     FirstOrderCoefficients shelf, lowPass110, lowPass140, highPass5;
@@ -136,12 +147,29 @@ private:
     float hysteresisDrive = 1.0f;
     float outputNormalisation = 1.0f;
     double makeupProduct = 1.0;
+    double recordOutputScale = 1.0;   // undoes the record stage's slope and input gain
+    double playbackOutputScale = 1.0; // undoes the playback stage's slope
+    double wowPhaseIncrements[3] = {};
+    double wowSamplesPerDepth[3] = {};
+    double driftPhaseIncrement = 0.0;
+    double driftSamplesPerDepth = 0.0;
+
+    // Per-stage results of one run of samples in processSteady.
+    static constexpr int kChunk = 64;
+    struct Scratch
+    {
+        float wet[kMaxChannels][kChunk];
+        float dry[kMaxChannels][kChunk];
+        double taped[kMaxChannels][kChunk];
+    };
+    Scratch scratch {};
 
     std::vector<float> buffers[kMaxChannels];
     int bufferLength = 0;
     int writeIndex = 0;
     float baseDelay = 0.0f;
     float wowRange = 0.0f;
+    double inverseWowRange = 0.0;
     double wowPhases[3] = {};
     double driftPhase = 0.0;
     double previousRandom = 0.0;

@@ -1,0 +1,160 @@
+#pragma once
+
+// Inline replacements for the transcendental functions of the tape model's
+// inner loop. glibc's tanh costs tens of nanoseconds and the model needs
+// several per sample; these cost a few, inline. exp and tanh stay within about
+// 4e-16 of the exact functions, sin and cos within 5e-14 and the Langevin
+// function within 1e-10 relative (checked in the tests): far below anything
+// audible and below the model's own single-precision steps.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace larchmere::fastmath
+{
+inline constexpr double kPi = 3.141592653589793238462643383279502884;
+inline constexpr double kTwoPi = 2.0 * kPi;
+
+namespace detail
+{
+inline constexpr int kExpTableBits = 6;
+inline constexpr int kExpTableSize = 1 << kExpTableBits;
+
+// 2^(j / 64) for j = 0 .. 63.
+struct ExpTable
+{
+    double values[kExpTableSize];
+    ExpTable() noexcept
+    {
+        for (int j = 0; j < kExpTableSize; ++j)
+            values[j] = std::exp2 (static_cast<double> (j) / kExpTableSize);
+    }
+};
+
+// Built once at start-up, so lookups need no initialisation guard.
+inline const ExpTable expTable;
+} // namespace detail
+
+// e^x, relative error about 3e-16. Inputs are clamped to +-700, where e^x is
+// still a normal double. x = (64 m + j) ln2 / 64 + r with |r| <= ln2 / 128,
+// so e^x = 2^m 2^(j/64) e^r and a short polynomial, evaluated in parallel
+// halves to keep the dependency chain short, covers e^r.
+inline double exp (double x) noexcept
+{
+    constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
+    constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
+    constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
+    constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
+    constexpr double kLimit = 700.0;
+
+    x = x < -kLimit ? -kLimit : (x > kLimit ? kLimit : x);
+
+    const double shifted = x * kScaledLog2e + kRoundingShifter;
+    const double n = shifted - kRoundingShifter;
+    const double r = (x - n * kLn2High) - n * kLn2Low;
+
+    // e^r to r^5: the first omitted term is below 4e-17.
+    const double r2 = r * r;
+    const double p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
+
+    std::int64_t shiftedBits;
+    std::memcpy (&shiftedBits, &shifted, sizeof shiftedBits);
+    const auto whole = static_cast<std::int32_t> (shiftedBits);
+    const int j = whole & (detail::kExpTableSize - 1);
+    const std::int64_t exponent = (whole >> detail::kExpTableBits) + 1023;
+    const std::uint64_t scaleBits = static_cast<std::uint64_t> (exponent) << 52;
+    double scale;
+    std::memcpy (&scale, &scaleBits, sizeof scale);
+    return p * detail::expTable.values[j] * scale;
+}
+
+// tanh with an absolute error about 2e-16 (the relative error near 0 is
+// larger, which no caller here depends on).
+inline double tanh (double x) noexcept
+{
+    constexpr double kSaturated = 20.0; // tanh(20) rounds to 1
+    x = x < -kSaturated ? -kSaturated : (x > kSaturated ? kSaturated : x);
+    return 1.0 - 2.0 / (fastmath::exp (2.0 * x) + 1.0);
+}
+
+// sin for any finite x in [-2 pi, 4 pi), absolute error below 1e-13.
+inline double sin (double x) noexcept
+{
+    if (x > kPi)
+        x -= kTwoPi;
+    if (x > kPi)
+        x -= kTwoPi;
+    if (x < -kPi)
+        x += kTwoPi;
+    // Fold into [-pi/2, pi/2], where the odd Taylor series converges fast.
+    if (x > 0.5 * kPi)
+        x = kPi - x;
+    else if (x < -0.5 * kPi)
+        x = -kPi - x;
+
+    const double s = x * x;
+    double p = 1.0 / 355687428096000.0;
+    p = p * s - 1.0 / 1307674368000.0;
+    p = p * s + 1.0 / 6227020800.0;
+    p = p * s - 1.0 / 39916800.0;
+    p = p * s + 1.0 / 362880.0;
+    p = p * s - 1.0 / 5040.0;
+    p = p * s + 1.0 / 120.0;
+    p = p * s - 1.0 / 6.0;
+    p = p * s + 1.0;
+    return x * p;
+}
+
+inline double cos (double x) noexcept
+{
+    return fastmath::sin (x + 0.5 * kPi);
+}
+
+// The Langevin function L(q) = coth(q) - 1/q and its slope
+// L'(q) = 1/q^2 - coth^2(q) + 1. Written plainly both lose every digit to
+// cancellation as q shrinks; here a power series covers |q| < 0.1 and the
+// exponential form, with one shared division, the rest. Below 1e-4 the model
+// takes q/3 and 1/3.
+struct Langevin
+{
+    double value;
+    double slope;
+};
+
+inline Langevin langevin (double q) noexcept
+{
+    constexpr double kLinearBelow = 0.0001;
+    constexpr double kSeriesBelow = 0.1;
+
+    const double a = std::abs (q);
+    if (a < kLinearBelow)
+        return { q / 3.0, 1.0 / 3.0 };
+
+    if (a < kSeriesBelow)
+    {
+        // L(q) = sum c_n q^(2n-1), c_n = 2^(2n) B_(2n) / (2n)!; each term is
+        // about (q / pi)^2 of the one before, so at q = 0.1 the seventh is
+        // below 1e-18 of the first.
+        constexpr double c1 = 1.0 / 3.0, c2 = -1.0 / 45.0, c3 = 2.0 / 945.0, c4 = -1.0 / 4725.0, c5 = 2.0 / 93555.0,
+                         c6 = -1382.0 / 638512875.0;
+        const double s = q * q;
+        const double s2 = s * s;
+        const double value = (c1 + s * c2) + s2 * ((c3 + s * c4) + s2 * (c5 + s * c6));
+        const double slope =
+            (c1 + s * (3.0 * c2)) + s2 * ((5.0 * c3 + s * (7.0 * c4)) + s2 * (9.0 * c5 + s * (11.0 * c6)));
+        return { value * q, slope };
+    }
+
+    // coth a = (e + 1) / (e - 1) with e = e^(2a) >= 1.22: the remaining
+    // cancellation costs at most a few hundred ulps.
+    const double e = fastmath::exp (2.0 * a);
+    const double plus = e + 1.0;
+    const double minus = e - 1.0;
+    const double inverse = 1.0 / (a * minus);
+    const double value = (a * plus - minus) * inverse;
+    const double slope = (minus * minus - a * a * plus * plus) * inverse * inverse + 1.0;
+    return { q < 0.0 ? -value : value, slope };
+}
+} // namespace larchmere::fastmath

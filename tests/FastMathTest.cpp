@@ -1,0 +1,115 @@
+// The tape model's inline exp, tanh, sin, cos and Langevin function against
+// long-double references over the ranges the model feeds them.
+
+#include "engine/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace larchmere
+{
+namespace
+{
+// Evenly spaced points of [from, to], both ends included.
+template <typename Check>
+void sweep (double from, double to, int points, Check&& check)
+{
+    for (int i = 0; i <= points; ++i)
+        check (from + (to - from) * i / points);
+}
+
+TEST (FastMathTest, ExpIsWithinAFewUlpsAcrossTheModelsRange)
+{
+    // Relative 1e-15 is about 5 ulps; the Langevin's exponent reaches 2 x 12.03.
+    double worst = 0.0;
+    sweep (-60.0,
+           60.0,
+           200000,
+           [&] (double x)
+           {
+               const long double exact = std::exp (static_cast<long double> (x));
+               worst = std::max (worst, static_cast<double> (std::abs ((fastmath::exp (x) - exact) / exact)));
+           });
+    EXPECT_LT (worst, 1e-15);
+    EXPECT_EQ (fastmath::exp (0.0), 1.0);
+    EXPECT_TRUE (std::isfinite (fastmath::exp (1.0e6)));
+    EXPECT_EQ (fastmath::exp (-1.0e6) >= 0.0, true);
+}
+
+TEST (FastMathTest, TanhIsWithinAFewUlpsOfOneAndExactlyOddAtZero)
+{
+    // Absolute error: every caller adds or subtracts the result from values
+    // of order one or scales it by a fixed gain.
+    double worst = 0.0;
+    sweep (-25.0,
+           25.0,
+           200000,
+           [&] (double x)
+           {
+               const long double exact = std::tanh (static_cast<long double> (x));
+               worst = std::max (worst, static_cast<double> (std::abs (fastmath::tanh (x) - exact)));
+           });
+    EXPECT_LT (worst, 1e-15);
+    EXPECT_EQ (fastmath::tanh (0.0), 0.0);
+    EXPECT_EQ (fastmath::tanh (1000.0), 1.0);
+    EXPECT_EQ (fastmath::tanh (-1000.0), -1.0);
+}
+
+TEST (FastMathTest, SinAndCosMatchOverTheWowPhaseRange)
+{
+    double worst = 0.0;
+    sweep (0.0,
+           2.0 * fastmath::kPi,
+           100000,
+           [&] (double x)
+           {
+               worst = std::max (worst, std::abs (fastmath::sin (x) - std::sin (x)));
+               worst = std::max (worst, std::abs (fastmath::cos (x) - std::cos (x)));
+           });
+    EXPECT_LT (worst, 1e-13);
+}
+
+// L(q) = coth q - 1/q and L'(q) = 1/q^2 - coth^2 q + 1, in long double from
+// the defining formulas; at q = 1e-4 their cancellation still leaves 1e-11
+// of precision, which bounds what the comparison can resolve there.
+struct LangevinReference
+{
+    long double value;
+    long double slope;
+};
+
+LangevinReference langevinReference (double q)
+{
+    const long double x = q;
+    const long double coth = 1.0L / std::tanh (x);
+    return { coth - 1.0L / x, 1.0L / (x * x) - coth * coth + 1.0L };
+}
+
+TEST (FastMathTest, LangevinMatchesItsDefinitionWhereThePlainFormulaCancels)
+{
+    // The field reaches +-12 plus alpha Ms (0.025); the sweep is logarithmic
+    // so the small arguments, where cancellation bites, are well covered.
+    double worstValue = 0.0;
+    double worstSlope = 0.0;
+    for (double magnitude = 1.0e-4; magnitude < 13.0; magnitude *= 1.001)
+    {
+        for (double q : { magnitude, -magnitude })
+        {
+            const auto fast = fastmath::langevin (q);
+            const auto exact = langevinReference (q);
+            worstValue =
+                std::max (worstValue, static_cast<double> (std::abs ((fast.value - exact.value) / exact.value)));
+            worstSlope = std::max (worstSlope, static_cast<double> (std::abs (fast.slope - exact.slope)));
+        }
+    }
+    EXPECT_LT (worstValue, 1e-10);
+    EXPECT_LT (worstSlope, 1e-10);
+
+    // Below 1e-4 the model takes the limits q/3 and 1/3.
+    const auto tiny = fastmath::langevin (5.0e-5);
+    EXPECT_DOUBLE_EQ (tiny.value, 5.0e-5 / 3.0);
+    EXPECT_DOUBLE_EQ (tiny.slope, 1.0 / 3.0);
+}
+} // namespace
+} // namespace larchmere

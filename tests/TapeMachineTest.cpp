@@ -1,0 +1,306 @@
+// The tape machine at twice a 48 kHz host rate, as the engine runs it: delay,
+// silence, makeup across the drive range, parameter glides, wow limits and
+// recovery from bad input.
+
+#include "engine/TapeMachine.h"
+
+#include "helpers/SignalAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace larchmere
+{
+namespace
+{
+constexpr double kHostRate = 48000.0;
+constexpr double kModelRate = 2.0 * kHostRate;
+constexpr int kBlock = 64; // a 32-sample sub-block, oversampled
+
+int hostBaseDelay (double hostRate)
+{
+    return static_cast<int> (std::lround (0.006 * hostRate));
+}
+
+class TapeMachineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepare (machine, kHostRate); }
+
+    static void prepare (TapeMachine& m, double hostRate)
+    {
+        m.prepare (2.0 * hostRate, hostBaseDelay (hostRate));
+        m.setLowPassOverride (7000.0);
+    }
+
+    // Runs a mono signal through in 64-sample blocks, in place.
+    static void run (TapeMachine& m, std::vector<float>& signal, float mix = 1.0f)
+    {
+        for (size_t start = 0; start < signal.size(); start += kBlock)
+        {
+            float* channels[] = { signal.data() + start };
+            const int n = static_cast<int> (std::min<size_t> (kBlock, signal.size() - start));
+            m.process (channels, 1, n, mix, mix);
+        }
+    }
+
+    // Largest first difference: how far the wave moves in one sample.
+    static double largestStep (const std::vector<float>& signal, size_t from, size_t to)
+    {
+        double step = 0.0;
+        for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+            step = std::max (step, std::abs ((double)signal[i] - signal[i - 1]));
+        return step;
+    }
+
+    // Largest second difference: a smooth wave barely bends from one sample
+    // to the next, while a gain step shows as a spike.
+    static double largestKink (const std::vector<float>& signal, size_t from, size_t to)
+    {
+        double kink = 0.0;
+        for (size_t i = std::max<size_t> (from, 2); i < to; ++i)
+            kink = std::max (kink, std::abs ((double)signal[i] - 2.0 * signal[i - 1] + signal[i - 2]));
+        return kink;
+    }
+
+    TapeMachine machine;
+};
+
+TEST_F (TapeMachineTest, WithoutWowTheDelayIsExactlyTheBaseDelay)
+{
+    // 2 x round(0.006 x 48000) = 576 samples at the model's rate.
+    EXPECT_EQ (machine.getBaseDelay(), 576.0f);
+    machine.setParameters (1.0f, 0.4f, 0.0f, 1.0f, true);
+
+    auto signal = test::sine (440.0, kModelRate, 4096, 0.5);
+    const auto input = signal;
+    for (size_t start = 0; start < signal.size(); start += kBlock)
+    {
+        float* channels[] = { signal.data() + start };
+        machine.process (channels, 1, kBlock, 1.0f, 1.0f);
+        ASSERT_EQ (machine.getLastReadDelay(), 576.0f);
+    }
+
+    // With the mix at 0 the machine is a bare delay line: bit-exact.
+    machine.reset();
+    auto bare = input;
+    run (machine, bare, 0.0f);
+    for (size_t i = 0; i < bare.size(); ++i)
+        ASSERT_EQ (bare[i], i < 576 ? 0.0f : input[i - 576]) << "sample " << i;
+}
+
+TEST_F (TapeMachineTest, SilenceInGivesSilenceOut)
+{
+    // The record and playback biases cancel exactly, so from a reset a silent
+    // input gives exact zeros even at full drive and wow.
+    machine.setParameters (1.0f, 1.0f, 1.0f, 1.0f, true);
+    std::vector<float> silence ((size_t)kModelRate, 0.0f);
+    run (machine, silence);
+    EXPECT_EQ (test::peakAbs (silence.data(), (int)silence.size()), 0.0);
+
+    // After a loud passage the tape keeps a remanent magnetisation: a constant
+    // that the 7 Hz and 5 Hz high-passes remove. Three seconds is ~90 time
+    // constants of the 5 Hz filter.
+    auto loud = test::sine (150.0, kModelRate, (int)kModelRate / 2, 0.9);
+    run (machine, loud);
+    std::vector<float> tail ((size_t)(3.5 * kModelRate), 0.0f);
+    run (machine, tail);
+    const int last = (int)(0.5 * kModelRate);
+    EXPECT_LT (test::peakAbs (tail.data() + tail.size() - last, last), 1e-12);
+}
+
+// Small-signal gain after the engine's makeup, and the compression of a loud
+// sine, across the drive range.
+struct DriveLevels
+{
+    double smallGainDb;
+    double loudGainDb;
+};
+
+DriveLevels measureDrive (float drive)
+{
+    TapeMachine m;
+    m.prepare (kModelRate, hostBaseDelay (kHostRate));
+    m.setLowPassOverride (7000.0);
+    m.setParameters (1.0f, drive, 0.0f, 1.0f, true);
+
+    const int length = (int)kModelRate / 2;
+    const int settled = length / 2;
+    auto measure = [&] (double amplitude)
+    {
+        m.reset();
+        auto signal = test::sine (1000.0, kModelRate, length, amplitude);
+        const double in = test::rms (signal.data() + settled, length - settled);
+        for (size_t start = 0; start < signal.size(); start += kBlock)
+        {
+            float* channels[] = { signal.data() + start };
+            m.process (channels, 1, kBlock, 1.0f, 1.0f);
+        }
+        const double out = test::rms (signal.data() + settled, length - settled) / m.getMakeupProduct();
+        return test::toDb (out / in);
+    };
+    return { measure (0.01), measure (1.0) };
+}
+
+TEST (TapeMachineDriveTest, MakeupKeepsSmallSignalLevelWhileFullDriveCompresses)
+{
+    const auto clean = measureDrive (0.0f);
+    for (float drive : { 0.4f, 0.7f, 1.0f })
+    {
+        const auto driven = measureDrive (drive);
+        EXPECT_NEAR (driven.smallGainDb, clean.smallGainDb, 1.0) << "drive " << drive;
+    }
+
+    // At -12 dB drive a full-scale sine is still nearly linear; at +18 dB the
+    // hysteresis saturates it and its gain falls well below the small-signal
+    // gain (measured: within 0.3 dB across the drives, -16 dB at full drive).
+    const auto full = measureDrive (1.0f);
+    EXPECT_NEAR (clean.loudGainDb, clean.smallGainDb, 1.0);
+    EXPECT_LT (full.loudGainDb, full.smallGainDb - 6.0);
+}
+
+TEST_F (TapeMachineTest, DriveChangeGlidesWithoutAStep)
+{
+    constexpr int block = 32;
+    const int settle = (int)(0.3 * kModelRate); // whole blocks
+    const int oneTimeConstant = (int)(0.025 * kModelRate);
+    const int total = settle + (int)(0.5 * kModelRate);
+
+    struct Run
+    {
+        double stepAcrossChange; // just after the change
+        double kinkAcrossChange;
+        double steadyStep; // settled at the new drive
+        double steadyKink;
+        double driveAfter25ms;
+        bool stillGliding;
+    };
+
+    // A 100 Hz sine whose drive jumps from 0 % to 100 % after 0.3 s.
+    auto runChange = [&] (bool noRamp)
+    {
+        machine.setParameters (1.0f, 0.0f, 0.0f, 1.0f, true);
+        machine.reset();
+        auto signal = test::sine (100.0, kModelRate, total, 0.2);
+        Run result {};
+        for (int offset = 0; offset < total; offset += block)
+        {
+            if (offset == settle)
+                machine.setParameters (1.0f, 1.0f, 0.0f, 1.0f, noRamp);
+            if (offset == settle + oneTimeConstant)
+                result.driveAfter25ms = machine.getCurrentParameters().driveDb;
+            float* channels[] = { signal.data() + offset };
+            machine.process (channels, 1, block, 1.0f, 1.0f);
+        }
+        const auto changeFrom = (size_t)settle - 2;
+        const auto changeTo = (size_t)settle + 4000;
+        const auto steadyFrom = (size_t)total - 20000;
+        result.stepAcrossChange = largestStep (signal, changeFrom, changeTo);
+        result.kinkAcrossChange = largestKink (signal, changeFrom, changeTo);
+        result.steadyStep = largestStep (signal, steadyFrom, (size_t)total);
+        result.steadyKink = largestKink (signal, steadyFrom, (size_t)total);
+        result.stillGliding = machine.isGliding();
+        return result;
+    };
+
+    const auto glided = runChange (false);
+    // One 25 ms time constant: 63 % of the way from -12 to +18 dB; settled
+    // (to 0.0001 dB) after 25 ms x ln (30 / 0.0001) = 315 ms.
+    EXPECT_NEAR (glided.driveAfter25ms, -12.0 + 30.0 * (1.0 - std::exp (-1.0)), 0.05);
+    EXPECT_FALSE (glided.stillGliding);
+
+    // While gliding the wave never moves or bends more in one sample than it
+    // does at rest at the new drive (10 % margin for the waveform changing
+    // shape on the way; measured here 0.66 and 0.49 of the steady values).
+    EXPECT_LT (glided.stepAcrossChange, 1.1 * glided.steadyStep);
+    EXPECT_LT (glided.kinkAcrossChange, 1.1 * glided.steadyKink);
+
+    // The same change without the glide kinks the wave some fifty times
+    // harder than the steady wave bends: the check can see a step.
+    const auto jumped = runChange (true);
+    EXPECT_GT (jumped.kinkAcrossChange, 10.0 * jumped.steadyKink);
+}
+
+TEST (TapeMachineWowTest, FullWowSwingsWithinTheBuffer)
+{
+    for (double hostRate : { 44100.0, 96000.0 })
+    {
+        TapeMachine m;
+        m.prepare (2.0 * hostRate, hostBaseDelay (hostRate));
+        m.setParameters (1.0f, 0.4f, 1.0f, 1.0f, true);
+        EXPECT_NEAR (m.getCurrentParameters().wowDepth, 0.021, 1e-12);
+
+        const double modelRate = 2.0 * hostRate;
+        const double base = m.getBaseDelay();
+        const double range = 0.0055 * modelRate;
+        float lowest = std::numeric_limits<float>::max();
+        float highest = 0.0f;
+        bool finite = true;
+
+        // Eight seconds: three new drift targets at speed 0.5.
+        std::vector<float> block ((size_t)kBlock);
+        float* channels[] = { block.data() };
+        const int blocks = (int)(8.0 * modelRate) / kBlock;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < kBlock; ++i)
+                block[(size_t)i] = 0.3f * (float)std::sin (0.01 * (b * kBlock + i));
+            m.process (channels, 1, kBlock, 1.0f, 1.0f);
+            lowest = std::min (lowest, m.getLastReadDelay());
+            highest = std::max (highest, m.getLastReadDelay());
+            finite = finite && std::isfinite (block[0]) && std::isfinite (block[kBlock - 1]);
+        }
+
+        EXPECT_TRUE (finite) << hostRate;
+        EXPECT_GE (lowest, std::max (3.0, base - range)) << hostRate;
+        EXPECT_LE (highest, std::min (m.getBufferLength() - 4.0, base + range)) << hostRate;
+        // The wobble is several milliseconds deep.
+        EXPECT_GT ((highest - lowest) / modelRate, 0.003) << hostRate;
+    }
+}
+
+TEST_F (TapeMachineTest, NonFiniteInputIsTreatedAsSilenceAndTheTapeRecovers)
+{
+    machine.setParameters (1.0f, 0.8f, 0.5f, 1.0f, true);
+    const auto input = test::sine (300.0, kModelRate, (int)kModelRate / 4, 0.5);
+
+    auto runWith = [&] (float injected)
+    {
+        machine.reset();
+        auto signal = input;
+        signal[5000] = injected;
+        run (machine, signal);
+        return signal;
+    };
+
+    const auto reference = runWith (0.0f);
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        const auto output = runWith (bad);
+        for (size_t i = 0; i < output.size(); ++i)
+            ASSERT_EQ (output[i], reference[i]) << "injected " << bad << ", sample " << i;
+    }
+
+    // A huge but finite sample drives the hysteresis far past saturation; the
+    // output stays finite and bounded.
+    const auto output = runWith (1.0e30f);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_TRUE (std::isfinite (output[i])) << "sample " << i;
+    EXPECT_LT (test::peakAbs (output.data(), (int)output.size()), 100.0);
+}
+TEST (TapeMachineLifecycleTest, AnUnpreparedMachineLeavesAudioAlone)
+{
+    TapeMachine unprepared;
+    std::vector<float> signal { 0.5f, -0.25f, 0.125f };
+    float* channels[] = { signal.data() };
+    unprepared.process (channels, 1, 3, 1.0f, 1.0f);
+    EXPECT_EQ (signal, (std::vector<float> { 0.5f, -0.25f, 0.125f }));
+}
+} // namespace
+} // namespace larchmere
