@@ -62,14 +62,20 @@ void removeLaterDuplicates (juce::XmlElement& xml, const juce::String& id, const
     }
 }
 
-bool hasUsableValue (const juce::XmlElement& child)
+bool hasFiniteValue (const juce::XmlElement& child)
 {
-    if (! child.hasAttribute (kValueAttribute))
-        return false;
-    // The tree reads values as 32-bit floats; beyond their range a finite
-    // double would arrive as infinity.
+    return child.hasAttribute (kValueAttribute) && std::isfinite (readValueAttribute (child, 0.0));
+}
+
+// The tree reads values as 32-bit floats, where a finite double beyond their
+// range would arrive as infinity; such a value is clamped here instead.
+void clampBeyondFloatRange (juce::XmlElement& child, const juce::RangedAudioParameter& parameter)
+{
     const auto value = readValueAttribute (child, 0.0);
-    return std::isfinite (value) && std::abs (value) <= double (std::numeric_limits<float>::max());
+    if (std::abs (value) <= double (std::numeric_limits<float>::max()))
+        return;
+    const auto& range = parameter.getNormalisableRange();
+    child.setAttribute (kValueAttribute, double (value < 0.0 ? range.start : range.end));
 }
 
 double plainDefault (const juce::RangedAudioParameter& parameter)
@@ -86,8 +92,11 @@ void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter&
     if (child != nullptr)
     {
         removeLaterDuplicates (xml, id, child);
-        if (hasUsableValue (*child))
+        if (hasFiniteValue (*child))
+        {
+            clampBeyondFloatRange (*child, parameter);
             return;
+        }
     }
     else
     {
@@ -124,34 +133,31 @@ void duckAmountToThreshold (juce::XmlElement& xml)
 }
 
 // Skips "<!-- ... -->", "<![CDATA[ ... ]]>" and "<? ... ?>" whose opening
-// `p` stands on (just after the '<'); returns false for other markup.
+// `p` stands on (just after the '<'); returns false for other markup and for
+// a section that never ends (which then fails as an unterminated tag).
 bool skipSpecialSection (juce::String::CharPointerType& p)
 {
     auto skipPast = [&p] (const char* terminator)
     {
         const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
         if (at < 0)
-        {
-            p = p.findTerminatingNull();
-            return;
-        }
+            return false;
         p += at + int (std::strlen (terminator));
+        return true;
     };
 
     if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-        skipPast ("-->");
-    else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-        skipPast ("]]>");
-    else if (*p == '?')
-        skipPast ("?>");
-    else
-        return false;
-    return true;
+        return skipPast ("-->");
+    if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
+        return skipPast ("]]>");
+    if (*p == '?')
+        return skipPast ("?>");
+    return false;
 }
 
-// Reads an opening tag up to its '>' (quotes honoured); true when it closes
-// itself ("/>").
-bool readOpeningTag (juce::String::CharPointerType& p)
+// Reads a tag up to its '>' (quotes honoured). Returns 1 when it closes
+// itself ("/>"), 0 when it stays open, -1 when the text ends inside it.
+int readTagEnd (juce::String::CharPointerType& p)
 {
     juce::juce_wchar quote = 0;
     juce::juce_wchar previous = 0;
@@ -167,15 +173,20 @@ bool readOpeningTag (juce::String::CharPointerType& p)
         if (c == '"' || c == '\'')
             quote = c;
         else if (c == '>')
-            return previous == '/';
+            return previous == '/' ? 1 : 0;
         previous = c;
     }
-    return false;
+    return -1;
 }
 
-bool nestingWithinLimit (const juce::String& text)
+// The framework's parser accepts a document that ends inside a tag and
+// returns the elements read so far; restoring such a truncated state would
+// reset every missing parameter. This scan insists on a document whose
+// elements all close, and on a nesting depth the parser's recursion can take.
+bool isCompleteAndShallow (const juce::String& text)
 {
     int depth = 0;
+    bool sawElement = false;
     auto p = text.getCharPointer();
     while (! p.isEmpty())
     {
@@ -183,17 +194,22 @@ bool nestingWithinLimit (const juce::String& text)
             continue;
         if (skipSpecialSection (p))
             continue;
-        if (*p == '/')
+
+        const auto closing = *p == '/';
+        const auto end = readTagEnd (p);
+        if (end < 0)
+            return false;
+        if (closing)
         {
-            depth = juce::jmax (0, depth - 1);
+            if (--depth < 0)
+                return false;
             continue;
         }
-        if (++depth > kMaxXmlNesting)
+        sawElement = true;
+        if (end == 0 && ++depth > kMaxXmlNesting)
             return false;
-        if (readOpeningTag (p))
-            --depth;
     }
-    return true;
+    return sawElement && depth == 0;
 }
 } // namespace
 
@@ -217,7 +233,7 @@ double readValueAttribute (const juce::XmlElement& element, double valueWhenMiss
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
-    if (text.containsIgnoreCase ("<! DOCTYPE") || ! nestingWithinLimit (text))
+    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isCompleteAndShallow (text))
         return nullptr;
     return juce::XmlDocument (text).getDocumentElement();
 }
