@@ -296,13 +296,9 @@ juce::MemoryBlock rawBlob (juce::uint32 magic, juce::int32 length, const juce::S
     return block;
 }
 
-juce::String repeated (const juce::String& text, int times)
+juce::String repeated (const char* text, int times)
 {
-    juce::String result;
-    result.preallocateBytes (size_t (text.getNumBytesAsUTF8()) * size_t (times));
-    for (int i = 0; i < times; ++i)
-        result << text;
-    return result;
+    return juce::String::repeatedString (text, times);
 }
 
 TEST_F (PluginStateTest, BadBlobsChangeNothing)

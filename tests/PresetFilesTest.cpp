@@ -205,13 +205,15 @@ TEST_F (PresetFilesTest, SaveFailuresAreReportedAndKeepWhatWasThere)
 {
     EXPECT_EQ (manager().savePreset (" .. . "), "Please give the preset a name.");
 
-    // The target name is taken by a folder: the rename cannot replace it.
-    ownFolder().getChildFile ("Busy.larchmere-preset").createDirectory();
+    // The target name is taken by a folder that is not empty: nothing can
+    // replace it.
+    writeFile (ownFolder().getChildFile ("Busy.larchmere-preset"), "inside", "keep me");
     EXPECT_EQ (manager().savePreset ("Busy"),
                "Couldn't save " + ownFolder().getChildFile ("Busy.larchmere-preset").getFullPathName()
                    + ". The folder may be read-only.");
     EXPECT_EQ (manager().currentName, "Default");
     EXPECT_EQ (presetChangedCalls, 0);
+    EXPECT_EQ (ownFolder().getChildFile ("Busy.larchmere-preset/inside").loadFileAsString(), "keep me");
 
     // The presets root is a file, so the product folder cannot be created.
     presets.root.getChildFile ("blocked").replaceWithText ("not a folder");

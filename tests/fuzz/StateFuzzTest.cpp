@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <vector>
 
 namespace
@@ -97,6 +98,8 @@ protected:
 
     void feed (const Bytes& bytes)
     {
+        if (parseStateBlob (bytes.data(), int (bytes.size())) != nullptr)
+            ++parsed;
         processor.setStateInformation (bytes.data(), int (bytes.size()));
         ++inputs;
         if (inputs % kChecksEvery == 0)
@@ -144,6 +147,7 @@ protected:
     ScratchPresetsRoot presets;
     LarchmereEffectsAudioProcessor processor;
     int inputs = 0;
+    int parsed = 0;
 };
 
 TEST_F (StateFuzzTest, MutatedAndRandomBlobsLeaveAWorkingPlugin)
@@ -170,6 +174,7 @@ TEST_F (StateFuzzTest, MutatedAndRandomBlobsLeaveAWorkingPlugin)
         feed (bytes);
     }
     checkStillWorking();
+    std::cout << "[ figures  ] " << inputs << " blobs, " << parsed << " of them well-formed XML\n";
 
     // Still restores a good state exactly.
     processor.setStateInformation (seeds[1].data(), int (seeds[1].size()));
