@@ -1,0 +1,47 @@
+#pragma once
+
+// Shared helpers for tests: JUCE start-up, a fresh processor, and reading or
+// writing parameters in plain units.
+
+#include "core/LarchmereEffectsAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace larchmere::test
+{
+// JUCE is started by the tests' common main function (TestMain.cpp); this
+// stays for tests that want to say they rely on it.
+inline void initialiseJuce()
+{
+    jassert (juce::MessageManager::getInstanceWithoutCreating() != nullptr);
+}
+
+inline std::unique_ptr<LarchmereEffectsAudioProcessor> makeProcessor()
+{
+    initialiseJuce();
+    return std::make_unique<LarchmereEffectsAudioProcessor>();
+}
+
+inline juce::RangedAudioParameter& parameter (LarchmereEffectsAudioProcessor& processor, const juce::String& id)
+{
+    auto* p = processor.parameters.getParameter (id);
+    jassert (p != nullptr);
+    return *p;
+}
+
+inline float plainValue (LarchmereEffectsAudioProcessor& processor, const juce::String& id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+// Sets a parameter in plain units as a host would: one complete gesture.
+inline void setPlainValue (LarchmereEffectsAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto& p = parameter (processor, id);
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (p.convertTo0to1 (value));
+    p.endChangeGesture();
+}
+} // namespace larchmere::test
