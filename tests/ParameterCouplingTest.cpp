@@ -63,7 +63,6 @@ protected:
     bool bypassed() { return parameter (processor, id::masterBypass).getValue() >= 0.5f; }
     int indexOf (const char* parameterId) { return parameter (processor, parameterId).getParameterIndex(); }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     ScratchPresetsRoot presets;
     LarchmereEffectsAudioProcessor processor;
     HostRecorder host;
@@ -166,8 +165,8 @@ TEST_F (ParameterCouplingTest, RestoredStateIsCorrectedOnlyWhenInconsistent)
         fresh.presetManager.setPresetsRoot (presets.root);
         HostRecorder freshHost;
         restoreFromText (fresh,
-                         "<Parameters stateVersion=\"13\"><PARAM id=\"delayOn\" value=\"" + juce::String (c.delayOn)
-                             + "\"/><PARAM id=\"masterBypass\" value=\"" + c.masterBypass + "\"/></Parameters>");
+                         "<Parameters stateVersion=\"13\"><PARAM id=\"delayOn\" value=\"" + juce::String (c.delayOn) +
+                             "\"/><PARAM id=\"masterBypass\" value=\"" + c.masterBypass + "\"/></Parameters>");
         fresh.addListener (&freshHost);
         runMessageLoop();
         fresh.removeListener (&freshHost);

@@ -19,8 +19,7 @@ constexpr float kPlainTolerance = 1.0e-3f;
 
 juce::String stateText (const juce::String& rootAttributes, const juce::String& params)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters " + rootAttributes + ">" + params
-           + "</Parameters>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters " + rootAttributes + ">" + params + "</Parameters>";
 }
 
 juce::String param (const char* parameterId, const juce::String& value)
@@ -33,7 +32,6 @@ class PluginStateTest : public ::testing::Test
 protected:
     void SetUp() override { processor.presetManager.setPresetsRoot (presets.root); }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     ScratchPresetsRoot presets;
     LarchmereEffectsAudioProcessor processor;
 };
@@ -86,7 +84,8 @@ TEST_F (PluginStateTest, RoundTripRestoresValuesPresetModifiedFlagAndLocks)
     restored.setStateInformation (block.getData(), int (block.getSize()));
 
     for (auto* p : processor.presetManager.getRangedParameters())
-        EXPECT_NEAR (plainValue (restored, p->getParameterID()), plainValue (processor, p->getParameterID()),
+        EXPECT_NEAR (plainValue (restored, p->getParameterID()),
+                     plainValue (processor, p->getParameterID()),
                      kPlainTolerance)
             << p->getParameterID();
 
@@ -172,10 +171,7 @@ TEST_F (PluginStateTest, MissingOrDamagedValuesTakeTheDefaultNotThePreviousValue
         { id::delayMix, "<Whatever id=\"delayMix\" value=\"60\"/>", 10.0f, 60.0f },
         { id::delayMix, "<PARAM id=\"DELAYMIX\" value=\"60\"/>", 10.0f, 30.0f },
         // A second PARAM for the same ID cannot smuggle in a bad value.
-        { id::delayMix,
-          "<PARAM id=\"delayMix\" value=\"60\"/><PARAM id=\"delayMix\" value=\"nan\"/>",
-          10.0f,
-          60.0f },
+        { id::delayMix, "<PARAM id=\"delayMix\" value=\"60\"/><PARAM id=\"delayMix\" value=\"nan\"/>", 10.0f, 60.0f },
     };
 
     for (const auto& c : cases)
@@ -200,8 +196,7 @@ TEST_F (PluginStateTest, ForeignParametersAreKeptAndSavedAgain)
 
 TEST_F (PluginStateTest, RootTagIsComparedIgnoringCaseAndSavedInItsOwnSpelling)
 {
-    restoreFromText (processor,
-                     "<parameters stateVersion=\"13\">" + param (id::delayFeedback, "61") + "</parameters>");
+    restoreFromText (processor, "<parameters stateVersion=\"13\">" + param (id::delayFeedback, "61") + "</parameters>");
     EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
     EXPECT_EQ (stateXmlOf (processor)->getTagName(), "Parameters");
 }
@@ -210,8 +205,8 @@ TEST_F (PluginStateTest, ForeignRootLeavesValuesButRestoresPresetAndLocks)
 {
     setPlainValue (processor, id::delayFeedback, 61.0f);
     restoreFromText (processor,
-                     "<Preset preset=\"Lo-Fi Echo\" presetModified=\"yes\" locked=\"delayMix\">"
-                         + param (id::delayFeedback, "5") + "</Preset>");
+                     "<Preset preset=\"Lo-Fi Echo\" presetModified=\"yes\" locked=\"delayMix\">" +
+                         param (id::delayFeedback, "5") + "</Preset>");
 
     EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
     EXPECT_EQ (processor.presetManager.currentName, "Lo-Fi Echo");
@@ -303,8 +298,8 @@ juce::String repeated (const char* text, int times)
 
 TEST_F (PluginStateTest, BadBlobsChangeNothing)
 {
-    const auto valid = stateText ("stateVersion=\"13\" preset=\"Slapback\" locked=\"delayMix\"",
-                                  param (id::delayFeedback, "5"));
+    const auto valid =
+        stateText ("stateVersion=\"13\" preset=\"Slapback\" locked=\"delayMix\"", param (id::delayFeedback, "5"));
     const juce::uint32 magic = 0x21324356;
     struct Case
     {
@@ -327,12 +322,9 @@ TEST_F (PluginStateTest, BadBlobsChangeNothing)
                    "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
                    "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><Parameters preset=\"&c;\"/>") },
         { "self-referencing entity",
-          rawBlob (magic,
-                   100000,
-                   "<!DOCTYPE r [<!ENTITY a \"x&a;&a;&a;&a;&a;&a;\">]><Parameters preset=\"&a;\"/>") },
+          rawBlob (magic, 100000, "<!DOCTYPE r [<!ENTITY a \"x&a;&a;&a;&a;&a;&a;\">]><Parameters preset=\"&a;\"/>") },
         { "deep nesting", rawBlob (magic, 1 << 24, repeated ("<a>", 200000)) },
-        { "deep self-closing nesting",
-          rawBlob (magic, 1 << 24, "<Parameters>" + repeated ("<a x=\"/>\">", 100000)) },
+        { "deep self-closing nesting", rawBlob (magic, 1 << 24, "<Parameters>" + repeated ("<a x=\"/>\">", 100000)) },
     };
 
     setPlainValue (processor, id::delayFeedback, 61.0f);

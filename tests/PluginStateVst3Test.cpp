@@ -2,6 +2,7 @@
 // framework's VST3 hosting, its state saved as a DAW saves a project and
 // opened in a second instance.
 
+#include "helpers/BuiltPlugin.h"
 #include "helpers/PluginStateHelpers.h"
 
 #include "core/ParameterIds.h"
@@ -21,16 +22,11 @@ constexpr float kNormalisedTolerance = 1.0e-5f;
 class PluginStateVst3Test : public ::testing::Test
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+    static std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, LARCHMERE_VST3_BUNDLE);
-        if (types.isEmpty())
-            return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
+        auto plugin = loadBuiltVst3();
+        EXPECT_TRUE (plugin.error.isEmpty()) << plugin.error;
+        return std::move (plugin.instance);
     }
 
     // The host's state wrapper around a component state of ours.
@@ -64,8 +60,6 @@ protected:
         return nullptr;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::VST3PluginFormat format;
     ScratchPresetsRoot presets;
 };
 
@@ -86,7 +80,8 @@ TEST_F (PluginStateVst3Test, ProjectWithModifiedPresetLockAndBypassReopensExactl
 
     auto first = loadPlugin();
     ASSERT_NE (first, nullptr);
-    first->setStateInformation (hostStateAround (ourState).getData(), int (hostStateAround (ourState).getSize()));
+    const auto hostState = hostStateAround (ourState);
+    first->setStateInformation (hostState.getData(), int (hostState.getSize()));
 
     juce::MemoryBlock project;
     first->getStateInformation (project);

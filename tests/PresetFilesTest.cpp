@@ -52,8 +52,9 @@ protected:
     {
         return writeFile (folder,
                           stem + PresetManager::presetFileExtension,
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LarchmerePreset " + product + " name=\"" + stem
-                              + "\"><Parameters " + stateAttributes + ">" + params + "</Parameters></LarchmerePreset>");
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<LarchmerePreset " + product + " name=\"" +
+                              stem + "\"><Parameters " + stateAttributes + ">" + params +
+                              "</Parameters></LarchmerePreset>");
     }
 
     static juce::String param (const char* parameterId, const juce::String& value)
@@ -70,7 +71,6 @@ protected:
         return names;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     ScratchPresetsRoot presets;
     LarchmereEffectsAudioProcessor processor;
     int presetChangedCalls = 0;
@@ -209,8 +209,8 @@ TEST_F (PresetFilesTest, SaveFailuresAreReportedAndKeepWhatWasThere)
     // replace it.
     writeFile (ownFolder().getChildFile ("Busy.larchmere-preset"), "inside", "keep me");
     EXPECT_EQ (manager().savePreset ("Busy"),
-               "Couldn't save " + ownFolder().getChildFile ("Busy.larchmere-preset").getFullPathName()
-                   + ". The folder may be read-only.");
+               "Couldn't save " + ownFolder().getChildFile ("Busy.larchmere-preset").getFullPathName() +
+                   ". The folder may be read-only.");
     EXPECT_EQ (manager().currentName, "Default");
     EXPECT_EQ (presetChangedCalls, 0);
     EXPECT_EQ (ownFolder().getChildFile ("Busy.larchmere-preset/inside").loadFileAsString(), "keep me");
@@ -233,8 +233,8 @@ TEST_F (PresetFilesTest, LoadingOwnFileRestoresEverythingButBypassAndLocks)
                                    "Mine",
                                    "product=\"Larchmere Tape Delay\"",
                                    "stateVersion=\"13\"",
-                                   param (id::delayMix, "80") + param (id::delayFeedback, "66")
-                                       + param (id::masterBypass, "0") + param ("someOtherId", "3"));
+                                   param (id::delayMix, "80") + param (id::delayFeedback, "66") +
+                                       param (id::masterBypass, "0") + param ("someOtherId", "3"));
     ASSERT_TRUE (manager().loadPresetFile (file));
 
     EXPECT_NEAR (plainValue (processor, id::delayFeedback), 66.0f, kPlainTolerance);
@@ -270,14 +270,14 @@ TEST_F (PresetFilesTest, LoadingSiblingFileSetsOnlyWhatItListsAndFits)
     setPlainValue (processor, id::outputGain, 0.0f);
     manager().setParameterLocked (id::delayMix, true);
 
-    const auto file = writePreset (siblingFolder ("Effects"),
-                                   "Shared",
-                                   "product=\"Larchmere Effects\"",
-                                   "stateVersion=\"11\"",
-                                   param (id::outputGain, "12.0005") + param (id::delayFeedback, "66")
-                                       + param (id::delayDuck, "50") + param (id::delayMix, "80")
-                                       + param (id::masterBypass, "0") + param (id::delayTone, "nan")
-                                       + param (id::delaySaturation, "100.5") + param ("reverbMix", "20"));
+    const auto file =
+        writePreset (siblingFolder ("Effects"),
+                     "Shared",
+                     "product=\"Larchmere Effects\"",
+                     "stateVersion=\"11\"",
+                     param (id::outputGain, "12.0005") + param (id::delayFeedback, "66") + param (id::delayDuck, "50") +
+                         param (id::delayMix, "80") + param (id::masterBypass, "0") + param (id::delayTone, "nan") +
+                         param (id::delaySaturation, "100.5") + param ("reverbMix", "20"));
     ASSERT_TRUE (manager().loadPresetFile (file));
 
     EXPECT_NEAR (plainValue (processor, id::outputGain), 12.0f, kPlainTolerance);
@@ -313,14 +313,14 @@ TEST_F (PresetFilesTest, UnusableFilesAreRefusedAndChangeNothing)
         { "with a DTD",
           writeFile (ownFolder(),
                      "p9.larchmere-preset",
-                     "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><LarchmerePreset "
-                         + juce::String (ours) + " name=\"&e;\"><Parameters/></LarchmerePreset>") },
+                     "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><LarchmerePreset " + juce::String (ours) +
+                         " name=\"&e;\"><Parameters/></LarchmerePreset>") },
         { "huge",
           writeFile (ownFolder(),
                      "p10.larchmere-preset",
-                     "<LarchmerePreset " + juce::String (ours) + "><Parameters>" + params
-                         + juce::String::repeatedString ("<!-- padding -->", 200000)
-                         + "</Parameters></LarchmerePreset>") },
+                     "<LarchmerePreset " + juce::String (ours) + "><Parameters>" + params +
+                         juce::String::repeatedString ("<!-- padding -->", 200000) +
+                         "</Parameters></LarchmerePreset>") },
         { "not there", ownFolder().getChildFile ("absent.larchmere-preset") },
         { "a folder", ownFolder().getChildFile ("Sub") },
     };
@@ -344,7 +344,10 @@ TEST_F (PresetFilesTest, DeleteRemovesOnlyFilesInsideTheOwnFolder)
     presetChangedCalls = 0;
 
     // Another file: the current preset stays.
-    const PresetEntry other { "Other", -1, ownFolder().getChildFile ("Other.larchmere-preset").getFullPathName(), "User" };
+    const PresetEntry other { "Other",
+                              -1,
+                              ownFolder().getChildFile ("Other.larchmere-preset").getFullPathName(),
+                              "User" };
     EXPECT_EQ (manager().deletePresetFile (other), "");
     EXPECT_FALSE (juce::File (other.file).exists());
     EXPECT_EQ (manager().currentName, "Current");
@@ -414,10 +417,8 @@ TEST_F (PresetFilesTest, SteppingWrapsSkipsBrokenFilesAndReports)
     EXPECT_NEAR (plainValue (processor, id::delayFeedback), 44.0f, kPlainTolerance);
 
     // Without a current preset, -1 starts from the end of the list.
-    ASSERT_EQ (manager().deletePresetFile ({ "B good",
-                                             -1,
-                                             ownFolder().getChildFile ("B good.larchmere-preset").getFullPathName(),
-                                             "User" }),
+    ASSERT_EQ (manager().deletePresetFile (
+                   { "B good", -1, ownFolder().getChildFile ("B good.larchmere-preset").getFullPathName(), "User" }),
                "");
     writePreset (ownFolder(), "C last", "product=\"Larchmere Tape Delay\"", "", "");
     manager().stepPreset (-1);

@@ -29,13 +29,41 @@ constexpr int kChecksEvery = 50;
 
 using Bytes = std::vector<char>;
 
-const char* const kTokens[] = { "<",           ">",      "/>",        "\"",       "'",          "&",
-                                "&amp;",       "&#0;",   "&#x110000;", "<!--",     "-->",        "<![CDATA[",
-                                "<!DOCTYPE a>", "<?xml",  "nan",       "inf",      "-inf",       "1e999",
-                                "-1e308",      "abc",    "\xff\xfe",   "\xc3",     "\0",         "PARAM",
-                                "Parameters",  "id=",    "value=",    "stateVersion=\"1\"", "stateVersion=\"-2147483649\"",
-                                "locked=\",,,\"", "preset=\"Dub Echo\"", "delayMix", "masterBypass",
-                                "<PARAM id=\"delayOn\" value=\"nan\"/>", "<a><a><a><a>" };
+const char* const kTokens[] = { "<",
+                                ">",
+                                "/>",
+                                "\"",
+                                "'",
+                                "&",
+                                "&amp;",
+                                "&#0;",
+                                "&#x110000;",
+                                "<!--",
+                                "-->",
+                                "<![CDATA[",
+                                "<!DOCTYPE a>",
+                                "<?xml",
+                                "nan",
+                                "inf",
+                                "-inf",
+                                "1e999",
+                                "-1e308",
+                                "abc",
+                                "\xff\xfe",
+                                "\xc3",
+                                "\0",
+                                "PARAM",
+                                "Parameters",
+                                "id=",
+                                "value=",
+                                "stateVersion=\"1\"",
+                                "stateVersion=\"-2147483649\"",
+                                "locked=\",,,\"",
+                                "preset=\"Dub Echo\"",
+                                "delayMix",
+                                "masterBypass",
+                                "<PARAM id=\"delayOn\" value=\"nan\"/>",
+                                "<a><a><a><a>" };
 
 Bytes toBytes (const juce::MemoryBlock& block)
 {
@@ -49,45 +77,49 @@ void mutate (Bytes& bytes, juce::Random& random)
     const auto at = size > 0 ? random.nextInt (size) : 0;
     switch (random.nextInt (7))
     {
-        case 0: // flip a bit
-            if (size > 0)
-                bytes[size_t (at)] = char (bytes[size_t (at)] ^ (1 << random.nextInt (8)));
-            break;
-        case 1: // replace a byte
-            if (size > 0)
-                bytes[size_t (at)] = char (random.nextInt (256));
-            break;
-        case 2: // insert a token that means something to the parser
+    case 0: // flip a bit
+        if (size > 0)
+            bytes[size_t (at)] = char (bytes[size_t (at)] ^ (1 << random.nextInt (8)));
+        break;
+    case 1: // replace a byte
+        if (size > 0)
+            bytes[size_t (at)] = char (random.nextInt (256));
+        break;
+    case 2: // insert a token that means something to the parser
+    {
+        const juce::String token (kTokens[random.nextInt (int (std::size (kTokens)))]);
+        const auto* raw = token.toRawUTF8();
+        bytes.insert (bytes.begin() + at, raw, raw + token.getNumBytesAsUTF8());
+        break;
+    }
+    case 3: // delete a range
+        if (size > 0)
+            bytes.erase (bytes.begin() + at, bytes.begin() + juce::jmin (size, at + 1 + random.nextInt (64)));
+        break;
+    case 4: // duplicate a range
+        if (size > 0)
         {
-            const juce::String token (kTokens[random.nextInt (int (std::size (kTokens)))]);
-            const auto* raw = token.toRawUTF8();
-            bytes.insert (bytes.begin() + at, raw, raw + token.getNumBytesAsUTF8());
-            break;
+            const Bytes copy (bytes.begin() + at, bytes.begin() + juce::jmin (size, at + 1 + random.nextInt (256)));
+            bytes.insert (bytes.begin() + random.nextInt (size), copy.begin(), copy.end());
         }
-        case 3: // delete a range
-            if (size > 0)
-                bytes.erase (bytes.begin() + at, bytes.begin() + juce::jmin (size, at + 1 + random.nextInt (64)));
-            break;
-        case 4: // duplicate a range
-            if (size > 0)
-            {
-                const Bytes copy (bytes.begin() + at, bytes.begin() + juce::jmin (size, at + 1 + random.nextInt (256)));
-                bytes.insert (bytes.begin() + random.nextInt (size), copy.begin(), copy.end());
-            }
-            break;
-        case 5: // truncate
-            bytes.resize (size_t (random.nextInt (size + 1)));
-            break;
-        default: // rewrite the length field
-            if (size >= 8)
-            {
-                const int lengths[] = { 0, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
-                                        size - 8 + random.nextInt (32) - 16, random.nextInt() };
-                const auto length = juce::ByteOrder::swapIfBigEndian (
-                    juce::uint32 (lengths[random.nextInt (int (std::size (lengths)))]));
-                std::memcpy (bytes.data() + 4, &length, 4);
-            }
-            break;
+        break;
+    case 5: // truncate
+        bytes.resize (size_t (random.nextInt (size + 1)));
+        break;
+    default: // rewrite the length field
+        if (size >= 8)
+        {
+            const int lengths[] = { 0,
+                                    -1,
+                                    std::numeric_limits<int>::min(),
+                                    std::numeric_limits<int>::max(),
+                                    size - 8 + random.nextInt (32) - 16,
+                                    random.nextInt() };
+            const auto length =
+                juce::ByteOrder::swapIfBigEndian (juce::uint32 (lengths[random.nextInt (int (std::size (lengths)))]));
+            std::memcpy (bytes.data() + 4, &length, 4);
+        }
+        break;
     }
 }
 
@@ -120,8 +152,8 @@ protected:
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
         ASSERT_NE (parseStateBlob (saved.getData(), int (saved.getSize())), nullptr) << "after input " << inputs;
-        (void) processor.presetManager.isModified();
-        (void) processor.getCurrentProgram();
+        (void)processor.presetManager.isModified();
+        (void)processor.getCurrentProgram();
     }
 
     std::vector<Bytes> seedBlobs()
@@ -143,7 +175,6 @@ protected:
         return seeds;
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     ScratchPresetsRoot presets;
     LarchmereEffectsAudioProcessor processor;
     int inputs = 0;
@@ -186,8 +217,8 @@ TEST_F (StateFuzzTest, MutatedAndRandomBlobsLeaveAWorkingPlugin)
 TEST_F (StateFuzzTest, MutatedPresetFilesLoadOrAreRefusedCleanly)
 {
     ASSERT_EQ (processor.presetManager.savePreset ("Seed"), "");
-    const auto seedFile = processor.presetManager.getPresetsFolder ("Larchmere Tape Delay")
-                              .getChildFile ("Seed.larchmere-preset");
+    const auto seedFile =
+        processor.presetManager.getPresetsFolder ("Larchmere Tape Delay").getChildFile ("Seed.larchmere-preset");
     juce::MemoryBlock seedBlock;
     ASSERT_TRUE (seedFile.loadFileAsData (seedBlock));
     const auto seed = toBytes (seedBlock);
@@ -207,7 +238,7 @@ TEST_F (StateFuzzTest, MutatedPresetFilesLoadOrAreRefusedCleanly)
             bytes.assign (sibling.toRawUTF8(), sibling.toRawUTF8() + sibling.getNumBytesAsUTF8());
         }
         ASSERT_TRUE (fuzzed.replaceWithData (bytes.data(), bytes.size()));
-        (void) processor.presetManager.loadPresetFile (fuzzed);
+        (void)processor.presetManager.loadPresetFile (fuzzed);
         ++inputs;
         if (inputs % kChecksEvery == 0)
             checkStillWorking();

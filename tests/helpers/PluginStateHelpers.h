@@ -1,8 +1,10 @@
 #pragma once
 
-// Small helpers for the state, coupling and preset-file tests: plain values
-// by parameter ID, blobs built from XML text, and a scratch presets root so
-// that no test touches the real per-user folder.
+// Helpers for the state, coupling and preset-file tests: blobs built from XML
+// text, and a scratch presets root so that no test touches the real per-user
+// folder.
+
+#include "helpers/JuceTestSupport.h"
 
 #include "core/LarchmereEffectsAudioProcessor.h"
 #include "core/PluginState.h"
@@ -13,28 +15,6 @@
 
 namespace larchmere::test
 {
-inline juce::RangedAudioParameter& parameter (LarchmereEffectsAudioProcessor& processor, const juce::String& id)
-{
-    auto* p = processor.parameters.getParameter (id);
-    jassert (p != nullptr);
-    return *p;
-}
-
-inline float plainValue (LarchmereEffectsAudioProcessor& processor, const juce::String& id)
-{
-    auto& p = parameter (processor, id);
-    return p.convertFrom0to1 (p.getValue());
-}
-
-// Sets a plain value as the editor would: one complete gesture.
-inline void setPlainValue (LarchmereEffectsAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto& p = parameter (processor, id);
-    p.beginChangeGesture();
-    p.setValueNotifyingHost (p.convertTo0to1 (value));
-    p.endChangeGesture();
-}
-
 // The framework's blob form around any text: magic, length, text, zero byte.
 inline juce::MemoryBlock blobFromText (const juce::String& text)
 {
