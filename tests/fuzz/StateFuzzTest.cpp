@@ -23,7 +23,7 @@ using namespace larchmere::test;
 constexpr int kMutatedBlobs = 4000;
 constexpr int kRandomBlobs = 1000;
 constexpr int kMutatedPresetFiles = 500;
-constexpr int kMaxMutationsPerInput = 8;
+constexpr int kMaxMutationsPerInput = 4;
 constexpr int kMaxRandomBlobBytes = 2048;
 constexpr int kChecksEvery = 50;
 
@@ -191,6 +191,13 @@ TEST_F (StateFuzzTest, MutatedAndRandomBlobsLeaveAWorkingPlugin)
         auto bytes = seeds[size_t (i) % seeds.size()];
         for (int m = 1 + random.nextInt (kMaxMutationsPerInput); --m >= 0;)
             mutate (bytes, random);
+        // Most inputs keep a length field that fits, so that the damage
+        // reaches the XML reader and the restore instead of the header check.
+        if (i % 4 != 0 && bytes.size() > 8)
+        {
+            const auto length = juce::ByteOrder::swapIfBigEndian (juce::uint32 (bytes.size() - 8));
+            std::memcpy (bytes.data() + 4, &length, 4);
+        }
         feed (bytes);
     }
 
