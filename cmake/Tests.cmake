@@ -19,7 +19,9 @@ function(larchmere_add_test_executable name)
     target_compile_definitions(${name} PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""
         "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
-    add_dependencies(${name} LarchmereTapeDelay_VST3)
+    if(NOT LARCHMERE_SANITIZE) # the sanitizer build runs no test that loads the bundle
+        add_dependencies(${name} LarchmereTapeDelay_VST3)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,12 +1,264 @@
 #include "core/PluginState.h"
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 namespace larchmere
 {
+namespace
+{
+constexpr const char* kVersionAttribute = "stateVersion";
+constexpr const char* kIdAttribute = "id";
+constexpr const char* kValueAttribute = "value";
+constexpr const char* kParamTag = "PARAM";
+constexpr int kVersionWhenMissing = 1;
+
+// Our documents nest two levels deep; anything far deeper is hostile.
+constexpr int kMaxXmlNesting = 64;
+
+// Version 1 listed "1/4T" before "1/8D"; version 2 swapped them.
+constexpr int kNoteSwapStep = 1;
+constexpr double kSwappedNoteA = 3.0;
+constexpr double kSwappedNoteB = 4.0;
+
+// Version 12 turned the duck amount (0..100 %) into a threshold (-40..0 dB).
+constexpr int kDuckThresholdStep = 11;
+constexpr double kMaxDuckPercent = 100.0;
+constexpr double kDecibelsPerDuckPercent = -0.4;
+
+const char* const kNoteIds[] = { "delayNote", "tremoloNote" };
+const char* const kDuckIds[] = { "delayDuck", "reverbDuck" };
+
+double roundHalfToEven (double value)
+{
+    const auto down = std::floor (value);
+    const auto fraction = value - down;
+    if (fraction < 0.5)
+        return down;
+    if (fraction > 0.5)
+        return down + 1.0;
+    return juce::exactlyEqual (std::fmod (down, 2.0), 0.0) ? down : down + 1.0;
+}
+
+juce::XmlElement* findChildWithId (juce::XmlElement& xml, const juce::String& id)
+{
+    for (auto* child : xml.getChildIterator())
+        if (child->getStringAttribute (kIdAttribute) == id)
+            return child;
+    return nullptr;
+}
+
+// The tree connects a parameter to the last child carrying its ID, so a
+// duplicate would bypass the value checks made on the first one.
+void removeLaterDuplicates (juce::XmlElement& xml, const juce::String& id, const juce::XmlElement* first)
+{
+    for (auto* child = xml.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child != first && child->getStringAttribute (kIdAttribute) == id)
+            xml.removeChildElement (child, true);
+        child = next;
+    }
+}
+
+bool hasFiniteValue (const juce::XmlElement& child)
+{
+    return child.hasAttribute (kValueAttribute) && std::isfinite (readValueAttribute (child, 0.0));
+}
+
+// The tree reads values as 32-bit floats, where a finite double beyond their
+// range would arrive as infinity; such a value is clamped here instead.
+void clampBeyondFloatRange (juce::XmlElement& child, const juce::RangedAudioParameter& parameter)
+{
+    const auto value = readValueAttribute (child, 0.0);
+    if (std::abs (value) <= double (std::numeric_limits<float>::max()))
+        return;
+    const auto& range = parameter.getNormalisableRange();
+    child.setAttribute (kValueAttribute, double (value < 0.0 ? range.start : range.end));
+}
+
+double plainDefault (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue());
+    return double (range.snapToLegalValue (range.convertFrom0to1 (normalised)));
+}
+
+void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter& parameter)
+{
+    const auto& id = parameter.getParameterID();
+    auto* child = findChildWithId (xml, id);
+    if (child != nullptr)
+    {
+        removeLaterDuplicates (xml, id, child);
+        if (hasFiniteValue (*child))
+        {
+            clampBeyondFloatRange (*child, parameter);
+            return;
+        }
+    }
+    else
+    {
+        child = xml.createNewChildElement (kParamTag);
+        child->setAttribute (kIdAttribute, id);
+    }
+    child->setAttribute (kValueAttribute, plainDefault (parameter));
+}
+
+void swapNoteIndices (juce::XmlElement& xml)
+{
+    for (auto* id : kNoteIds)
+    {
+        if (auto* child = findChildWithId (xml, id))
+        {
+            const auto n = roundHalfToEven (readValueAttribute (*child, 0.0));
+            if (juce::exactlyEqual (n, kSwappedNoteA) || juce::exactlyEqual (n, kSwappedNoteB))
+                child->setAttribute (kValueAttribute, kSwappedNoteA + kSwappedNoteB - n);
+        }
+    }
+}
+
+void duckAmountToThreshold (juce::XmlElement& xml)
+{
+    for (auto* id : kDuckIds)
+    {
+        if (auto* child = findChildWithId (xml, id))
+        {
+            const auto stored = readValueAttribute (*child, 0.0);
+            const auto amount = stored < 0.0 ? 0.0 : juce::jmin (stored, kMaxDuckPercent);
+            child->setAttribute (kValueAttribute, amount * kDecibelsPerDuckPercent);
+        }
+    }
+}
+
+// Skips "<!-- ... -->", "<![CDATA[ ... ]]>" and "<? ... ?>" whose opening
+// `p` stands on (just after the '<'); returns false for other markup and for
+// a section that never ends (which then fails as an unterminated tag).
+bool skipSpecialSection (juce::String::CharPointerType& p)
+{
+    auto skipPast = [&p] (const char* terminator)
+    {
+        const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
+        if (at < 0)
+            return false;
+        p += at + int (std::strlen (terminator));
+        return true;
+    };
+
+    if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
+        return skipPast ("-->");
+    if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
+        return skipPast ("]]>");
+    if (*p == '?')
+        return skipPast ("?>");
+    return false;
+}
+
+// Reads a tag up to its '>' (quotes honoured). Returns 1 when it closes
+// itself ("/>"), 0 when it stays open, -1 when the text ends inside it.
+int readTagEnd (juce::String::CharPointerType& p)
+{
+    juce::juce_wchar quote = 0;
+    juce::juce_wchar previous = 0;
+    while (! p.isEmpty())
+    {
+        const auto c = p.getAndAdvance();
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '>')
+            return previous == '/' ? 1 : 0;
+        previous = c;
+    }
+    return -1;
+}
+
+// The framework's parser accepts a document that ends inside a tag and
+// returns the elements read so far; restoring such a truncated state would
+// reset every missing parameter. This scan insists on a document whose
+// elements all close, and on a nesting depth the parser's recursion can take.
+bool isCompleteAndShallow (const juce::String& text)
+{
+    int depth = 0;
+    bool sawElement = false;
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        if (p.getAndAdvance() != '<')
+            continue;
+        if (skipSpecialSection (p))
+            continue;
+
+        const auto closing = *p == '/';
+        const auto end = readTagEnd (p);
+        if (end < 0)
+            return false;
+        if (closing)
+        {
+            if (--depth < 0)
+                return false;
+            continue;
+        }
+        sawElement = true;
+        if (end == 0 && ++depth > kMaxXmlNesting)
+            return false;
+    }
+    return sawElement && depth == 0;
+}
+} // namespace
+
+int readStateVersion (const juce::XmlElement& xml, int newestVersion)
+{
+    // Read as a double and limited before the conversion, so that a huge or
+    // negative number can neither overflow nor make the migration loop run
+    // for billions of steps.
+    const auto stored = std::trunc (xml.getDoubleAttribute (kVersionAttribute, kVersionWhenMissing));
+    if (std::isnan (stored) || stored < kVersionWhenMissing)
+        return kVersionWhenMissing;
+    if (stored > newestVersion)
+        return newestVersion;
+    return int (stored);
+}
+
+double readValueAttribute (const juce::XmlElement& element, double valueWhenMissing)
+{
+    return element.getDoubleAttribute (kValueAttribute, valueWhenMissing);
+}
+
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
+{
+    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isCompleteAndShallow (text))
+        return nullptr;
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes)
+{
+    constexpr int kHeaderBytes = 8;
+    constexpr juce::uint32 kMagic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || sizeInBytes <= kHeaderBytes || juce::ByteOrder::littleEndianInt (data) != kMagic)
+        return nullptr;
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return nullptr;
+
+    const auto* text = static_cast<const char*> (data) + kHeaderBytes;
+    return parseUntrustedXml (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - kHeaderBytes, length)));
+}
+
 std::unique_ptr<juce::XmlElement> createStateXml (juce::AudioProcessorValueTreeState& tree, int version)
 {
     auto xml = tree.copyState().createXml();
     if (xml != nullptr)
-        xml->setAttribute ("stateVersion", version);
+        xml->setAttribute (kVersionAttribute, version);
     return xml;
 }
 
@@ -15,18 +267,32 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
                       const StateMigration& migrate,
                       juce::XmlElement xml)
 {
-    if (! xml.getTagName().equalsIgnoreCase (tree.state.getType().toString()))
+    const auto stateType = tree.state.getType().toString();
+    if (! xml.getTagName().equalsIgnoreCase (stateType))
         return;
 
-    for (int step = xml.getIntAttribute ("stateVersion", 1); step < version; ++step)
+    // Saved again under the tree's own spelling of the tag.
+    xml.setTagName (stateType);
+    // Text between elements has no place in a value tree.
+    xml.deleteAllTextElements();
+
+    for (int step = readStateVersion (xml, version); step < version; ++step)
         if (migrate)
             migrate (xml, step);
 
-    xml.setAttribute ("stateVersion", version);
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            completeParameter (xml, *ranged);
+
+    xml.setAttribute (kVersionAttribute, version);
     tree.replaceState (juce::ValueTree::fromXml (xml));
 }
 
-void migrateState (juce::XmlElement&, int)
+void migrateState (juce::XmlElement& xml, int step)
 {
+    if (step == kNoteSwapStep)
+        swapNoteIndices (xml);
+    else if (step == kDuckThresholdStep)
+        duckAmountToThreshold (xml);
 }
 } // namespace larchmere

@@ -1,0 +1,341 @@
+// The saved plug-in state: what a host stores, what comes back, how states of
+// older versions are converted, and what damaged or hostile blobs do.
+
+#include "helpers/PluginStateHelpers.h"
+
+#include "core/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace larchmere;
+using namespace larchmere::test;
+namespace id = larchmere::ParameterIds;
+
+// Plain values come back through a normalised float; 1e-3 of a unit is far
+// below every parameter's step (0.1 at the finest) and far above float error.
+constexpr float kPlainTolerance = 1.0e-3f;
+
+juce::String stateText (const juce::String& rootAttributes, const juce::String& params)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Parameters " + rootAttributes + ">" + params + "</Parameters>";
+}
+
+juce::String param (const char* parameterId, const juce::String& value)
+{
+    return juce::String ("<PARAM id=\"") + parameterId + "\" value=\"" + value + "\"/>";
+}
+
+class PluginStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { processor.presetManager.setPresetsRoot (presets.root); }
+
+    ScratchPresetsRoot presets;
+    LarchmereEffectsAudioProcessor processor;
+};
+
+TEST_F (PluginStateTest, DefaultInstanceSavesVersionPresetAndEveryParameter)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+
+    ASSERT_GT (block.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    const auto length = juce::ByteOrder::littleEndianInt (bytes + 4);
+    ASSERT_EQ (size_t (length) + 9, block.getSize());
+    EXPECT_EQ (bytes[8 + length], 0);
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8), size_t (length));
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+
+    const auto xml = stateXmlOf (processor);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "13");
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "Default");
+    EXPECT_EQ (xml->getStringAttribute ("presetModified"), "0");
+    EXPECT_TRUE (xml->hasAttribute ("locked"));
+    EXPECT_EQ (xml->getStringAttribute ("locked"), "");
+    EXPECT_EQ (xml->getNumChildElements(), 17);
+    for (auto* p : processor.presetManager.getRangedParameters())
+        EXPECT_NE (xml->getChildByAttribute ("id", p->getParameterID()), nullptr) << p->getParameterID();
+}
+
+// A host saves a project with a modified "Dub Echo", MIX locked and the
+// plug-in bypassed, and opens it in a new instance.
+TEST_F (PluginStateTest, RoundTripRestoresValuesPresetModifiedFlagAndLocks)
+{
+    processor.presetManager.applyFactory (4);
+    setPlainValue (processor, id::delayFeedback, 81.0f);
+    setPlainValue (processor, id::delayLowCut, 400.0f);
+    setPlainValue (processor, id::delayMode, 2.0f);
+    setPlainValue (processor, id::masterBypass, 1.0f);
+    processor.presetManager.setParameterLocked (id::delayMix, true);
+    processor.presetManager.setParameterLocked (id::delayTone, true);
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+
+    LarchmereEffectsAudioProcessor restored;
+    restored.presetManager.setPresetsRoot (presets.root);
+    restored.setStateInformation (block.getData(), int (block.getSize()));
+
+    for (auto* p : processor.presetManager.getRangedParameters())
+        EXPECT_NEAR (plainValue (restored, p->getParameterID()),
+                     plainValue (processor, p->getParameterID()),
+                     kPlainTolerance)
+            << p->getParameterID();
+
+    const auto& manager = restored.presetManager;
+    EXPECT_EQ (manager.currentName, "Dub Echo");
+    EXPECT_EQ (manager.currentFactoryIndex, 4);
+    EXPECT_TRUE (manager.isModified());
+    EXPECT_EQ (restored.getCurrentProgram(), 0);
+    EXPECT_EQ (manager.lockedIds, juce::StringArray ({ id::delayMix, id::delayTone }));
+
+    // Saving the restored instance gives the same document again.
+    EXPECT_TRUE (stateXmlOf (restored)->isEquivalentTo (stateXmlOf (processor).get(), false));
+}
+
+struct MigrationCase
+{
+    const char* versionAttribute; // empty: no "stateVersion" at all
+    const char* parameterId;
+    const char* stored;
+    float expected;
+};
+
+class StateMigrationTest : public PluginStateTest, public ::testing::WithParamInterface<MigrationCase>
+{
+};
+
+TEST_P (StateMigrationTest, OlderStatesAreConvertedNewerOnesAreNot)
+{
+    const auto& c = GetParam();
+    const auto attributes = juce::String (c.versionAttribute).isEmpty()
+                                ? juce::String()
+                                : juce::String ("stateVersion=\"") + c.versionAttribute + "\"";
+    restoreFromText (processor, stateText (attributes, param (c.parameterId, c.stored)));
+    EXPECT_NEAR (plainValue (processor, c.parameterId), c.expected, kPlainTolerance);
+}
+
+// delayNote indices 3 and 4 traded places after version 1; delayDuck turned
+// from 0..100 % into -40..0 dB after version 11.
+INSTANTIATE_TEST_SUITE_P (Versions,
+                          StateMigrationTest,
+                          ::testing::Values (MigrationCase { "1", id::delayNote, "3", 4.0f },
+                                             MigrationCase { "1", id::delayNote, "4", 3.0f },
+                                             MigrationCase { "1", id::delayNote, "2.7", 4.0f },
+                                             MigrationCase { "1", id::delayNote, "3.5", 3.0f },
+                                             MigrationCase { "1", id::delayNote, "5", 5.0f },
+                                             MigrationCase { "11", id::delayNote, "3", 3.0f },
+                                             MigrationCase { "11", id::delayDuck, "50", -20.0f },
+                                             MigrationCase { "11", id::delayDuck, "150", -40.0f },
+                                             MigrationCase { "11", id::delayDuck, "-10", 0.0f },
+                                             MigrationCase { "12", id::delayDuck, "-20", -20.0f },
+                                             MigrationCase { "14", id::delayNote, "3", 3.0f },
+                                             MigrationCase { "14", id::delayDuck, "-20", -20.0f },
+                                             MigrationCase { "", id::delayNote, "3", 4.0f },
+                                             MigrationCase { "", id::delayDuck, "50", -20.0f },
+                                             // A nonsense version must neither overflow nor loop
+                                             // for billions of steps: it counts as the oldest.
+                                             MigrationCase { "-2147483648", id::delayDuck, "50", -20.0f },
+                                             MigrationCase { "99999999999999", id::delayDuck, "-20", -20.0f }));
+
+TEST_F (PluginStateTest, MissingOrDamagedValuesTakeTheDefaultNotThePreviousValue)
+{
+    struct Case
+    {
+        const char* parameterId;
+        const char* paramXml; // empty: no PARAM at all
+        float before;
+        float expected;
+    };
+    const Case cases[] = {
+        { id::delayWidth, "", 30.0f, 100.0f },
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\"/>", 80.0f, 25.0f },
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"inf\"/>", 80.0f, 25.0f },
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"-inf\"/>", 80.0f, 25.0f },
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"nan\"/>", 80.0f, 25.0f },
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"1e999\"/>", 80.0f, 25.0f },
+        // Text without a number reads as 0, then clamps into the range.
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"abc\"/>", 80.0f, 0.0f },
+        { id::delayLowCut, "<PARAM id=\"delayLowCut\" value=\"abc\"/>", 400.0f, 20.0f },
+        // Out of range: clamped; beyond the float range: clamped, not infinite.
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"250\"/>", 10.0f, 100.0f },
+        { id::outputGain, "<PARAM id=\"outputGain\" value=\"-1e300\"/>", 3.0f, -12.0f },
+        // The tag does not matter, the ID does (case-sensitively).
+        { id::delayMix, "<Whatever id=\"delayMix\" value=\"60\"/>", 10.0f, 60.0f },
+        { id::delayMix, "<PARAM id=\"DELAYMIX\" value=\"60\"/>", 10.0f, 30.0f },
+        // A second PARAM for the same ID cannot smuggle in a bad value.
+        { id::delayMix, "<PARAM id=\"delayMix\" value=\"60\"/><PARAM id=\"delayMix\" value=\"nan\"/>", 10.0f, 60.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.paramXml).toStdString());
+        setPlainValue (processor, c.parameterId, c.before);
+        restoreFromText (processor, stateText ("stateVersion=\"13\"", c.paramXml));
+        const auto value = plainValue (processor, c.parameterId);
+        EXPECT_TRUE (std::isfinite (parameter (processor, c.parameterId).getValue()));
+        EXPECT_NEAR (value, c.expected, kPlainTolerance);
+    }
+}
+
+TEST_F (PluginStateTest, ForeignParametersAreKeptAndSavedAgain)
+{
+    restoreFromText (processor, stateText ("stateVersion=\"13\"", param ("reverbDuck", "-12.5")));
+    const auto xml = stateXmlOf (processor);
+    const auto* foreign = xml->getChildByAttribute ("id", "reverbDuck");
+    ASSERT_NE (foreign, nullptr);
+    EXPECT_EQ (foreign->getStringAttribute ("value"), "-12.5");
+}
+
+TEST_F (PluginStateTest, RootTagIsComparedIgnoringCaseAndSavedInItsOwnSpelling)
+{
+    restoreFromText (processor, "<parameters stateVersion=\"13\">" + param (id::delayFeedback, "61") + "</parameters>");
+    EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
+    EXPECT_EQ (stateXmlOf (processor)->getTagName(), "Parameters");
+}
+
+TEST_F (PluginStateTest, ForeignRootLeavesValuesButRestoresPresetAndLocks)
+{
+    setPlainValue (processor, id::delayFeedback, 61.0f);
+    restoreFromText (processor,
+                     "<Preset preset=\"Lo-Fi Echo\" presetModified=\"yes\" locked=\"delayMix\">" +
+                         param (id::delayFeedback, "5") + "</Preset>");
+
+    EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
+    EXPECT_EQ (processor.presetManager.currentName, "Lo-Fi Echo");
+    EXPECT_EQ (processor.presetManager.currentFactoryIndex, 5);
+    EXPECT_TRUE (processor.presetManager.isModified());
+    EXPECT_TRUE (processor.presetManager.isParameterLocked (id::delayMix));
+}
+
+TEST_F (PluginStateTest, LockedAttributeReplacesTheLocks)
+{
+    struct Case
+    {
+        const char* attributes;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "locked=\"delayMix\"", { "delayMix" } },
+        { "", {} },
+        { "locked=\"\"", {} },
+        { "locked=\"delayMix,delayTone,delayMix\"", { "delayMix", "delayTone" } },
+        { "locked=\"delayMix,,delayTone\"", { "delayMix", "", "delayTone" } },
+        { "locked=\" delayMix\"", { " delayMix" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        processor.presetManager.setParameterLocked (id::outputGain, true);
+        restoreFromText (processor, stateText (c.attributes, ""));
+        EXPECT_EQ (processor.presetManager.lockedIds, c.expected);
+    }
+}
+
+TEST_F (PluginStateTest, PresetNameAndModifiedFlagAreRestored)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* expectedName;
+        int expectedIndex;
+        bool expectedModified;
+    };
+    const Case cases[] = {
+        { "preset=\"Lo-Fi Echo\" presetModified=\"0\"", "Lo-Fi Echo", 5, false },
+        { "preset=\"Lo-Fi Echo\" presetModified=\"1\"", "Lo-Fi Echo", 5, true },
+        { "preset=\"Lo-Fi Echo\" presetModified=\" true\"", "Lo-Fi Echo", 5, true },
+        { "preset=\"lo-fi echo\"", "lo-fi echo", -1, false },
+        { "", "", -1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        restoreFromText (processor, stateText (c.attributes, ""));
+        const auto& manager = processor.presetManager;
+        EXPECT_EQ (manager.currentName, c.expectedName);
+        EXPECT_EQ (manager.currentFactoryIndex, c.expectedIndex);
+        EXPECT_EQ (manager.currentFile, "");
+        EXPECT_EQ (manager.isModified(), c.expectedModified);
+    }
+}
+
+TEST_F (PluginStateTest, LengthFieldLargerThanTheDataParsesTheBytesPresent)
+{
+    auto blob = blobFromText (stateText ("stateVersion=\"13\"", param (id::delayFeedback, "61")));
+    blob.removeSection (blob.getSize() - 1, 1); // no terminating zero either
+    const auto hugeLength = juce::ByteOrder::swapIfBigEndian (juce::uint32 (0x7fffffff));
+    std::memcpy (static_cast<char*> (blob.getData()) + 4, &hugeLength, 4);
+
+    processor.setStateInformation (blob.getData(), int (blob.getSize()));
+    EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
+}
+
+juce::MemoryBlock rawBlob (juce::uint32 magic, juce::int32 length, const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (int (magic));
+    out.writeInt (length);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.flush();
+    return block;
+}
+
+juce::String repeated (const char* text, int times)
+{
+    return juce::String::repeatedString (text, times);
+}
+
+TEST_F (PluginStateTest, BadBlobsChangeNothing)
+{
+    const auto valid =
+        stateText ("stateVersion=\"13\" preset=\"Slapback\" locked=\"delayMix\"", param (id::delayFeedback, "5"));
+    const juce::uint32 magic = 0x21324356;
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "header only", rawBlob (magic, 10, "") },
+        { "eight bytes and one", rawBlob (magic, 1, "<") },
+        { "wrong magic", rawBlob (0x21324357, int (valid.getNumBytesAsUTF8()), valid) },
+        { "zero length", rawBlob (magic, 0, valid) },
+        { "negative length", rawBlob (magic, -5, valid) },
+        { "not XML", rawBlob (magic, 20, "this is not xml at all") },
+        { "truncated", rawBlob (magic, 40, valid) },
+        { "unclosed root", rawBlob (magic, 1000, "<Parameters stateVersion=\"13\"><PARAM id=\"delayFeedback\"") },
+        { "entity bomb",
+          rawBlob (magic,
+                   100000,
+                   "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><Parameters preset=\"&c;\"/>") },
+        { "self-referencing entity",
+          rawBlob (magic, 100000, "<!DOCTYPE r [<!ENTITY a \"x&a;&a;&a;&a;&a;&a;\">]><Parameters preset=\"&a;\"/>") },
+        { "deep nesting", rawBlob (magic, 1 << 24, repeated ("<a>", 200000)) },
+        { "deep self-closing nesting", rawBlob (magic, 1 << 24, "<Parameters>" + repeated ("<a x=\"/>\">", 100000)) },
+    };
+
+    setPlainValue (processor, id::delayFeedback, 61.0f);
+    processor.presetManager.setParameterLocked (id::delayTone, true);
+    const auto before = stateXmlOf (processor);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.setStateInformation (c.blob.getData(), int (c.blob.getSize()));
+        EXPECT_TRUE (stateXmlOf (processor)->isEquivalentTo (before.get(), false));
+    }
+}
+} // namespace

@@ -1,0 +1,119 @@
+// A host's view of the saved state: the built VST3 loaded through the
+// framework's VST3 hosting, its state saved as a DAW saves a project and
+// opened in a second instance.
+
+#include "helpers/BuiltPlugin.h"
+#include "helpers/PluginStateHelpers.h"
+
+#include "core/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace larchmere;
+using namespace larchmere::test;
+namespace id = larchmere::ParameterIds;
+
+// Normalised values cross the VST3 interface as doubles and come back as
+// floats: 1e-5 is well above that rounding and far below one step.
+constexpr float kNormalisedTolerance = 1.0e-5f;
+
+class PluginStateVst3Test : public ::testing::Test
+{
+protected:
+    static std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+    {
+        auto plugin = loadBuiltVst3();
+        EXPECT_TRUE (plugin.error.isEmpty()) << plugin.error;
+        return std::move (plugin.instance);
+    }
+
+    // The host's state wrapper around a component state of ours.
+    static juce::MemoryBlock hostStateAround (const juce::MemoryBlock& componentState)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        return block;
+    }
+
+    // Our own state inside the host's wrapper (the wrapper may append data
+    // of its own behind it).
+    static std::unique_ptr<juce::XmlElement> ourStateInside (const juce::MemoryBlock& hostState)
+    {
+        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), int (hostState.getSize()));
+        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+            return nullptr;
+        juce::MemoryBlock component;
+        if (! component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
+            return nullptr;
+        return parseStateBlob (component.getData(), int (component.getSize()));
+    }
+
+    static juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+    {
+        for (auto* p : plugin.getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    }
+
+    ScratchPresetsRoot presets;
+};
+
+TEST_F (PluginStateVst3Test, ProjectWithModifiedPresetLockAndBypassReopensExactly)
+{
+    // What the musician left: "Dub Echo" with more feedback, MIX locked, the
+    // plug-in bypassed (which also switched the echo off).
+    LarchmereEffectsAudioProcessor original;
+    original.presetManager.setPresetsRoot (presets.root);
+    original.presetManager.applyFactory (4);
+    setPlainValue (original, id::delayFeedback, 81.0f);
+    original.presetManager.setParameterLocked (id::delayMix, true);
+    setPlainValue (original, id::masterBypass, 1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_LT (plainValue (original, id::delayOn), 0.5f);
+    juce::MemoryBlock ourState;
+    original.getStateInformation (ourState);
+
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    const auto hostState = hostStateAround (ourState);
+    first->setStateInformation (hostState.getData(), int (hostState.getSize()));
+
+    juce::MemoryBlock project;
+    first->getStateInformation (project);
+    first.reset();
+
+    auto reopened = loadPlugin();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (project.getData(), int (project.getSize()));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    juce::MemoryBlock saved;
+    reopened->getStateInformation (saved);
+    const auto xml = ourStateInside (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "Dub Echo");
+    EXPECT_EQ (xml->getStringAttribute ("presetModified"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("locked"), "delayMix");
+    EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "13");
+
+    for (auto* p : original.presetManager.getRangedParameters())
+    {
+        SCOPED_TRACE (p->getParameterID().toStdString());
+        const auto* child = xml->getChildByAttribute ("id", p->getParameterID());
+        ASSERT_NE (child, nullptr);
+        EXPECT_NEAR (p->convertTo0to1 (float (child->getDoubleAttribute ("value"))),
+                     p->getValue(),
+                     kNormalisedTolerance);
+
+        // The host's own view of the parameter agrees.
+        auto* hosted = hostedParameter (*reopened, p->getName (100));
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_NEAR (hosted->getValue(), p->getValue(), kNormalisedTolerance);
+    }
+}
+} // namespace
