@@ -137,6 +137,18 @@ const std::vector<KnobEntry>& knobTable()
 const std::vector<const char*> kNoteValues{ "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
 constexpr const char* kNoteUnit = "NOTE";
 
+// The document carries two decimals; the pictures are drawn from the same
+// rounded values so that a rectangle covers the same pixels in both.
+float hundredths (float v)
+{
+    return std::round (v * 100.0f) / 100.0f;
+}
+
+juce::Rectangle<float> hundredths (juce::Rectangle<float> r)
+{
+    return { hundredths (r.getX()), hundredths (r.getY()), hundredths (r.getWidth()), hundredths (r.getHeight()) };
+}
+
 float textWidth (const juce::Font& font, const juce::String& text)
 {
     return juce::GlyphArrangement::getStringWidth (font, text);
@@ -163,7 +175,7 @@ juce::Rectangle<float> placeLabel (juce::Point<float> centre, float angle, float
     { return juce::Rectangle<float> (width, height).withCentre (pointAt (centre, r, angle)); };
     while (distanceToBox (centre, boxAt (radius)) < kLabelClearanceUnits * scale)
         radius += 0.05f;
-    return boxAt (radius);
+    return hundredths (boxAt (radius));
 }
 
 Scale makeScale (juce::Typeface::Ptr typeface,
@@ -221,10 +233,10 @@ void addAlternate (KnobDesign& knob, juce::Typeface::Ptr typeface, float labelHe
     // values and the unit below the name (once for each printing).
     for (const auto* scale : { &knob.main, &knob.alternate })
         for (const auto& tick : scale->ticks)
-            knob.alternatePatches.push_back (tick.coverBox());
+            knob.alternatePatches.push_back (hundredths (tick.coverBox()));
     for (const auto* scale : { &knob.main, &knob.alternate })
         for (const auto& label : scale->labels)
-            knob.alternatePatches.push_back (label.box.expanded (kPatchMargin));
+            knob.alternatePatches.push_back (hundredths (label.box.expanded (kPatchMargin)));
     knob.alternatePatches.push_back (knob.unit.box);
     knob.alternatePatches.push_back (knob.alternateUnit.box);
 }
