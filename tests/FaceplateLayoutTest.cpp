@@ -1,0 +1,350 @@
+// The layout parser, on the embedded faceplate document and on broken ones.
+
+#include "editor/FaceplateLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using larchmere::FaceplateLayout;
+using larchmere::parseFaceplateLayout;
+
+namespace
+{
+// Coordinates are written with two decimals.
+constexpr float kWrittenPrecision = 0.006f;
+
+const FaceplateLayout& embeddedLayout()
+{
+    static const auto layout = parseFaceplateLayout (larchmere::embeddedFaceplateLayoutText());
+    return layout;
+}
+
+void expectRect (juce::Rectangle<float> actual, juce::Rectangle<float> expected, float tolerance)
+{
+    EXPECT_NEAR (actual.getX(), expected.getX(), tolerance);
+    EXPECT_NEAR (actual.getY(), expected.getY(), tolerance);
+    EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance);
+    EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance);
+}
+
+// Distance from a label's centre to the pointer's ray at the label's
+// fraction of the 270-degree travel.
+float distanceFromPointerRay (juce::Point<float> knobCentre, juce::Rectangle<float> label, float fraction)
+{
+    const auto angle = juce::degreesToRadians (-135.0f + 270.0f * fraction);
+    const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
+    const auto offset = label.getCentre() - knobCentre;
+    const auto along = offset.x * direction.x + offset.y * direction.y;
+    if (along <= 0.0f)
+        return offset.getDistanceFromOrigin();
+    return std::abs (offset.x * direction.y - offset.y * direction.x);
+}
+
+void expectLabelsOnTheirFractions (const juce::String& what,
+                                   juce::Point<float> centre,
+                                   const std::vector<juce::Rectangle<float>>& labels)
+{
+    ASSERT_GE (labels.size(), 2u) << what;
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        const auto fraction = static_cast<float> (i) / static_cast<float> (labels.size() - 1);
+        EXPECT_LT (distanceFromPointerRay (centre, labels[i], fraction), 1.0f) << what << " label " << i;
+    }
+}
+} // namespace
+
+TEST (FaceplateLayout, EmbeddedDocumentHasTheFaceplateSizeAndScale)
+{
+    const auto& layout = embeddedLayout();
+    EXPECT_EQ (layout.width, 1600.0f);
+    EXPECT_EQ (layout.height, 720.0f);
+    EXPECT_EQ (layout.assetScale, 2.0f);
+}
+
+TEST (FaceplateLayout, EmbeddedKnobsComeInDocumentOrderWithTheirGeometry)
+{
+    struct Expected
+    {
+        const char* param;
+        const char* colour;
+        float x, y, scale, hitRadius;
+        size_t labels;
+        float labelHeight;
+    };
+    const Expected expected[] = {
+        { "delayLowCut", "red", 221.66f, 297.0f, 0.86f, 37.84f, 6, 11.18f },
+        { "delayHighCut", "red", 221.66f, 527.0f, 0.86f, 37.84f, 6, 11.18f },
+        { "delayDuck", "dark", 916.59f, 527.0f, 0.86f, 37.84f, 5, 11.18f },
+        { "delaySaturation", "dark", 395.39f, 527.0f, 0.86f, 37.84f, 6, 11.18f },
+        { "delayHeads", "dark", 569.13f, 297.0f, 0.86f, 37.84f, 4, 11.18f },
+        { "delayWowFlutter", "dark", 742.86f, 527.0f, 0.86f, 37.84f, 5, 11.18f },
+        { "delayFeedback", "dark", 742.86f, 297.0f, 0.86f, 37.84f, 5, 11.18f },
+        { "delayTone", "dark", 569.13f, 527.0f, 0.86f, 37.84f, 6, 11.18f },
+        { "delayTime", "red", 1090.33f, 297.0f, 0.86f, 37.84f, 10, 11.18f },
+        { "delayMix", "blue", 1090.33f, 527.0f, 0.86f, 37.84f, 5, 11.18f },
+        { "delayMode", "dark", 395.39f, 297.0f, 0.86f, 37.84f, 4, 11.18f },
+        { "delayWidth", "dark", 1387.0f, 295.0f, 0.86f, 37.84f, 5, 11.18f },
+        { "outputGain", "blue", 1387.0f, 531.0f, 0.98f, 43.12f, 13, 13.72f },
+    };
+
+    const auto& knobs = embeddedLayout().knobs;
+    ASSERT_EQ (knobs.size(), std::size (expected));
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i].param);
+        EXPECT_EQ (knobs[i].param, expected[i].param);
+        EXPECT_EQ (knobs[i].colour, expected[i].colour);
+        EXPECT_NEAR (knobs[i].centre.x, expected[i].x, kWrittenPrecision);
+        EXPECT_NEAR (knobs[i].centre.y, expected[i].y, kWrittenPrecision);
+        EXPECT_NEAR (knobs[i].scale, expected[i].scale, kWrittenPrecision);
+        EXPECT_NEAR (knobs[i].hitRadius, expected[i].hitRadius, kWrittenPrecision);
+        EXPECT_FALSE (knobs[i].reversed);
+        ASSERT_EQ (knobs[i].labels.size(), expected[i].labels);
+        for (const auto& label : knobs[i].labels)
+        {
+            EXPECT_NEAR (label.getHeight(), expected[i].labelHeight, kWrittenPrecision);
+            EXPECT_GT (label.getWidth(), 0.0f);
+        }
+    }
+}
+
+TEST (FaceplateLayout, EmbeddedButtonAndSwitchesComeInDocumentOrder)
+{
+    const auto& layout = embeddedLayout();
+    ASSERT_EQ (layout.buttons.size(), 1u);
+    EXPECT_EQ (layout.buttons[0].param, "delayOn");
+    expectRect (layout.buttons[0].rect, { 624.28f, 635.0f, 40.0f, 40.0f }, kWrittenPrecision);
+
+    ASSERT_EQ (layout.switches.size(), 2u);
+    EXPECT_EQ (layout.switches[0].param, "masterBypass");
+    expectRect (layout.switches[0].slot, { 1369.0f, 77.0f, 36.0f, 56.0f }, kWrittenPrecision);
+    EXPECT_EQ (layout.switches[1].param, "delaySync");
+    expectRect (layout.switches[1].slot, { 898.59f, 272.0f, 36.0f, 56.0f }, kWrittenPrecision);
+    for (const auto& lever : layout.switches)
+        EXPECT_FALSE (lever.isHorizontal());
+}
+
+TEST (FaceplateLayout, OnlyTimeHasAnAlternateBoundToTheNoteWhileSyncIsOn)
+{
+    for (const auto& knob : embeddedLayout().knobs)
+    {
+        SCOPED_TRACE (knob.param);
+        EXPECT_FALSE (knob.alternates[1] || knob.alternates[2] || knob.alternates[3]);
+        if (knob.param != "delayTime")
+        {
+            EXPECT_FALSE (knob.alternates[0].has_value());
+            continue;
+        }
+
+        ASSERT_TRUE (knob.alternates[0].has_value());
+        const auto& alternate = *knob.alternates[0];
+        EXPECT_EQ (alternate.param, "delayNote");
+        EXPECT_EQ (alternate.switchParam, "delaySync");
+        EXPECT_EQ (alternate.showFrom, 0.5f);
+        EXPECT_FALSE (alternate.reversed);
+        EXPECT_EQ (alternate.labels.size(), 9u);
+        EXPECT_EQ (alternate.patches.size(), 57u);
+    }
+}
+
+TEST (FaceplateLayout, EveryPrintedValueSitsAtItsFractionOfTheTravel)
+{
+    for (const auto& knob : embeddedLayout().knobs)
+    {
+        expectLabelsOnTheirFractions (knob.param, knob.centre, knob.labels);
+        for (const auto& alternate : knob.alternates)
+            if (alternate)
+                expectLabelsOnTheirFractions (alternate->param, knob.centre, alternate->labels);
+    }
+}
+
+TEST (FaceplateLayout, TimeLabelsAreWhereTheFaceplateExpectsThem)
+{
+    const auto& knobs = embeddedLayout().knobs;
+    const auto time = std::find_if (knobs.begin(), knobs.end(), [] (const auto& k) { return k.param == "delayTime"; });
+    ASSERT_NE (time, knobs.end());
+    ASSERT_EQ (time->labels.size(), 10u);
+    ASSERT_TRUE (time->alternates[0].has_value());
+
+    const juce::Rectangle<float> milliseconds[] = {
+        { 1041.44f, 335.19f, 10.2f, 11.18f },  { 1025.43f, 307.43f, 10.2f, 11.18f },
+        { 1022.88f, 275.38f, 15.31f, 11.18f }, { 1038.88f, 247.62f, 15.31f, 11.18f },
+        { 1066.64f, 231.61f, 15.31f, 11.18f }, { 1098.69f, 231.61f, 15.31f, 11.18f },
+        { 1126.45f, 247.62f, 15.31f, 11.18f }, { 1142.47f, 275.38f, 15.31f, 11.18f },
+        { 1145.03f, 307.43f, 10.2f, 11.18f },  { 1129.01f, 335.19f, 10.2f, 11.18f },
+    };
+    // Half a pixel: the printed text stays inside the box a click or the lit
+    // copy uses.
+    for (size_t i = 0; i < std::size (milliseconds); ++i)
+        expectRect (time->labels[i], milliseconds[i], 0.5f);
+
+    const auto& notes = time->alternates[0]->labels;
+    expectRect (notes.front(), { 1037.61f, 335.19f, 17.84f, 11.18f }, 0.5f);
+    expectRect (notes.back(), { 1127.73f, 335.19f, 12.75f, 11.18f }, 0.5f);
+}
+
+TEST (FaceplateLayout, TimePatchesCoverEveryDifferenceBetweenTheTwoPrintings)
+{
+    const auto& knobs = embeddedLayout().knobs;
+    const auto time = std::find_if (knobs.begin(), knobs.end(), [] (const auto& k) { return k.param == "delayTime"; });
+    ASSERT_NE (time, knobs.end());
+    ASSERT_TRUE (time->alternates[0].has_value());
+    const auto& alternate = *time->alternates[0];
+
+    const auto covered = [&] (juce::Rectangle<float> area)
+    {
+        return std::any_of (alternate.patches.begin(),
+                            alternate.patches.end(),
+                            [&] (const auto& patch) { return patch.contains (area); });
+    };
+    for (const auto* labels : { &time->labels, &alternate.labels })
+        for (const auto& label : *labels)
+            EXPECT_TRUE (covered (label.expanded (2.0f))) << label.toString();
+
+    // The area below the knob's name, listed once for each printing.
+    const juce::Rectangle<float> underName{ 1073.45f, 370.0f, 33.75f, 20.0f };
+    EXPECT_EQ (std::count_if (alternate.patches.begin(),
+                              alternate.patches.end(),
+                              [&] (const auto& patch)
+                              { return patch.getPosition().getDistanceFrom (underName.getPosition()) < 0.5f; }),
+               2);
+
+    // The rest are tick boxes, small and close to the cap.
+    const auto ticks = std::count_if (alternate.patches.begin(),
+                                      alternate.patches.end(),
+                                      [] (const auto& patch)
+                                      {
+                                          return patch.getWidth() < 10.0f && patch.getHeight() < 10.0f &&
+                                                 patch.getHeight() >= 5.7f - kWrittenPrecision &&
+                                                 patch.getWidth() >= 5.7f - kWrittenPrecision;
+                                      });
+    EXPECT_EQ (ticks, 36);
+}
+
+TEST (FaceplateLayout, TextThatIsNotJsonGivesAnEmptyFaceplate)
+{
+    for (const auto* text : { "", "not json at all", "{\"width\": 1600,", "[1, 2, 3]", "42" })
+    {
+        SCOPED_TRACE (text);
+        const auto layout = parseFaceplateLayout (text);
+        EXPECT_EQ (layout.width, 0.0f);
+        EXPECT_EQ (layout.height, 0.0f);
+        EXPECT_EQ (layout.assetScale, 0.0f);
+        EXPECT_TRUE (layout.knobs.empty());
+        EXPECT_TRUE (layout.buttons.empty());
+        EXPECT_TRUE (layout.switches.empty());
+    }
+}
+
+TEST (FaceplateLayout, AbsentKeysReadAsZeroNotAsTheDefaults)
+{
+    const auto layout = parseFaceplateLayout (R"({ "height": 720, "assetScale": 2,
+        "knobs": [ { "param": "delayMix", "labels": [ { "text": "0" }, { "rect": { "x": 1, "y": 2.5 } } ] } ],
+        "buttons": [ { "param": "delayOn" } ],
+        "switches": [ { "slot": { "x": 10, "y": 20, "w": 30, "h": 40 } } ] })");
+
+    EXPECT_EQ (layout.width, 0.0f);
+    EXPECT_EQ (layout.height, 720.0f);
+    ASSERT_EQ (layout.knobs.size(), 1u);
+    const auto& knob = layout.knobs[0];
+    EXPECT_EQ (knob.colour, "");
+    EXPECT_EQ (knob.centre, juce::Point<float>());
+    EXPECT_EQ (knob.scale, 0.0f);
+    EXPECT_FALSE (knob.reversed);
+    ASSERT_EQ (knob.labels.size(), 2u);
+    EXPECT_EQ (knob.labels[0], juce::Rectangle<float>()); // a label without "rect"
+    EXPECT_EQ (knob.labels[1], juce::Rectangle<float> (1.0f, 2.5f, 0.0f, 0.0f));
+
+    ASSERT_EQ (layout.buttons.size(), 1u);
+    EXPECT_EQ (layout.buttons[0].rect, juce::Rectangle<float>());
+    ASSERT_EQ (layout.switches.size(), 1u);
+    EXPECT_EQ (layout.switches[0].param, "");
+    EXPECT_EQ (layout.switches[0].slot, juce::Rectangle<float> (10.0f, 20.0f, 30.0f, 40.0f));
+}
+
+TEST (FaceplateLayout, AlternatesCountOnlyWhenPresentAndNotNull)
+{
+    const auto layout = parseFaceplateLayout (R"({ "knobs": [
+        { "param": "a", "alternate": null },
+        { "param": "b", "alternate": { "param": "x", "switch": "s", "reversed": true,
+                                       "patches": [ { "x": 1, "y": 2, "w": 3, "h": 4 } ] } },
+        { "param": "c", "alternate2": { "param": "y", "showFrom": 0.25 }, "alternate4": { "showFrom": 0 } } ] })");
+
+    ASSERT_EQ (layout.knobs.size(), 3u);
+    for (const auto& alternate : layout.knobs[0].alternates)
+        EXPECT_FALSE (alternate.has_value());
+
+    const auto& b = layout.knobs[1].alternates;
+    ASSERT_TRUE (b[0].has_value());
+    EXPECT_EQ (b[0]->param, "x");
+    EXPECT_EQ (b[0]->switchParam, "s");
+    EXPECT_EQ (b[0]->showFrom, 0.5f);
+    EXPECT_TRUE (b[0]->reversed);
+    EXPECT_TRUE (b[0]->labels.empty());
+    ASSERT_EQ (b[0]->patches.size(), 1u);
+    EXPECT_EQ (b[0]->patches[0], juce::Rectangle<float> (1.0f, 2.0f, 3.0f, 4.0f));
+
+    const auto& c = layout.knobs[2].alternates;
+    EXPECT_FALSE (c[0].has_value());
+    ASSERT_TRUE (c[1].has_value());
+    EXPECT_EQ (c[1]->showFrom, 0.25f);
+    EXPECT_FALSE (c[2].has_value());
+    ASSERT_TRUE (c[3].has_value());
+    EXPECT_EQ (c[3]->showFrom, 0.0f); // present, so not the default
+}
+
+TEST (FaceplateLayout, MetersKeepTheirDefaultsUnlessABlockSaysOtherwise)
+{
+    const auto withoutMeters = parseFaceplateLayout ("{}");
+    for (const auto* meter : { &withoutMeters.meter, &withoutMeters.outputMeter })
+    {
+        EXPECT_EQ (meter->needleWidth, 2.0f);
+        EXPECT_EQ (meter->hubRadius, 5.0f);
+        EXPECT_EQ (meter->cornerRadius, 5.0f);
+        EXPECT_EQ (meter->vuRange, juce::Range<float> (-20.0f, 3.0f));
+        EXPECT_EQ (meter->referenceDbfs, -18.0f);
+        EXPECT_EQ (meter->needleLength, 0.0f);
+        EXPECT_TRUE (meter->tickValues.empty());
+    }
+
+    const auto layout = parseFaceplateLayout (R"({
+        "meter": { "rect": { "x": 1, "y": 2, "w": 3, "h": 4 }, "pivot": { "x": 5, "y": 6 }, "needleLength": 40,
+                   "needleColour": "FF8000", "hubColour": "0x12345678", "sweepDegrees": [ 30, -30 ],
+                   "tickValues": [ -20, 0, 3 ], "vuRange": null, "referenceDbfs": -10 },
+        "outputMeter": { "vuRange": [ -10, -30 ], "referenceDbfs": -14 },
+        "knobs": "not an array" })");
+
+    EXPECT_TRUE (layout.knobs.empty());
+    const auto& meter = layout.meter;
+    EXPECT_EQ (meter.rect, juce::Rectangle<float> (1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ (meter.pivot, juce::Point<float> (5.0f, 6.0f));
+    EXPECT_EQ (meter.needleLength, 40.0f);
+    EXPECT_EQ (meter.needleWidth, 0.0f); // inside a block an absent number is 0
+    EXPECT_EQ (meter.needleColour, juce::Colour (0xffff8000));
+    EXPECT_EQ (meter.hubColour, juce::Colour (0xff345678));
+    EXPECT_EQ (meter.sweepDegrees, juce::Range<float> (30.0f, 30.0f));
+    EXPECT_EQ (meter.tickValues, (std::vector<float>{ -20.0f, 0.0f, 3.0f }));
+    EXPECT_EQ (meter.vuRange, juce::Range<float> (-20.0f, 3.0f));
+    EXPECT_EQ (meter.referenceDbfs, -18.0f);
+
+    EXPECT_EQ (layout.outputMeter.vuRange, juce::Range<float> (-10.0f, -10.0f));
+    EXPECT_EQ (layout.outputMeter.referenceDbfs, -14.0f);
+}
+
+TEST (FaceplateLayout, ValuesOfTheWrongShapeReadAsEmpty)
+{
+    const auto layout = parseFaceplateLayout (R"({ "assetScale": 2,
+        "knobs": [ { "centre": 12, "labels": { "rect": {} }, "alternate": 7 } ],
+        "meter": { "sweepDegrees": 90, "tickValues": "none", "vuRange": [ 1 ] } })");
+
+    EXPECT_EQ (layout.assetScale, 2.0f);
+    ASSERT_EQ (layout.knobs.size(), 1u);
+    EXPECT_EQ (layout.knobs[0].centre, juce::Point<float>());
+    EXPECT_TRUE (layout.knobs[0].labels.empty());
+    ASSERT_TRUE (layout.knobs[0].alternates[0].has_value());
+    EXPECT_EQ (layout.knobs[0].alternates[0]->param, "");
+    EXPECT_EQ (layout.meter.sweepDegrees, juce::Range<float>());
+    EXPECT_TRUE (layout.meter.tickValues.empty());
+    EXPECT_EQ (layout.meter.vuRange, juce::Range<float> (1.0f, 1.0f));
+}

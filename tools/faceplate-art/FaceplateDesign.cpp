@@ -1,0 +1,442 @@
+// The faceplate geometry. Sizes around a knob are in knob units (panel
+// pixels per unit = the knob's scale), so the larger LEVEL knob carries a
+// proportionally larger scale: printed values sit 72 units from the centre,
+// 13 units high (14 on LEVEL), in the typeface at that point height, which
+// makes each box exactly as wide as its text. Ticks sit between the cap's rim
+// and the printing, clear of the ring drawn around the DUCK cap.
+
+#include "FaceplateDesign.h"
+
+#include <cmath>
+
+namespace larchmere::art
+{
+namespace
+{
+constexpr float kLabelRadiusUnits = 72.0f;
+constexpr float kLabelHeightUnits = 13.0f;
+constexpr float kLargeLabelHeightUnits = 14.0f;
+constexpr float kLabelClearanceUnits = 60.0f; // wide labels move outward to keep this much room
+constexpr float kTickInnerUnits = 50.0f;
+constexpr float kMajorTickUnits = 5.1f;
+constexpr float kMinorTickUnits = 3.5f;
+constexpr float kTickThicknessUnits = 2.0f;
+constexpr float kPatchMargin = 2.0f;
+constexpr float kReferenceScale = 0.86f;
+constexpr float kNameOffset = 55.0f; // below the knob centre, at the reference scale
+constexpr float kNamePointHeight = 15.0f;
+constexpr float kNameTracking = 0.14f;
+constexpr float kUnitWidth = 33.75f;
+constexpr float kUnitHeight = 20.0f;
+constexpr float kUnitGap = 3.0f;
+constexpr float kUnitPointHeight = 10.5f;
+constexpr float kTitlePointHeight = 16.0f;
+constexpr float kTitleTracking = 0.22f;
+
+struct KnobEntry
+{
+    const char* param;
+    const char* colour;
+    float x, y, scale, hitRadius;
+    const char* name;
+    const char* unit;
+    std::vector<const char*> values;
+};
+
+const std::vector<KnobEntry>& knobTable()
+{
+    static const std::vector<KnobEntry> table{
+        { "delayLowCut",
+          "red",
+          221.66f,
+          297.0f,
+          0.86f,
+          37.84f,
+          "LOW CUT",
+          "Hz",
+          { "OFF", "50", "100", "200", "500", "1k" } },
+        { "delayHighCut",
+          "red",
+          221.66f,
+          527.0f,
+          0.86f,
+          37.84f,
+          "HIGH CUT",
+          "Hz",
+          { "1.5k", "3k", "5k", "8k", "12k", "OFF" } },
+        { "delayDuck", "dark", 916.59f, 527.0f, 0.86f, 37.84f, "DUCK", "dB", { "-40", "-30", "-20", "-10", "0" } },
+        { "delaySaturation",
+          "dark",
+          395.39f,
+          527.0f,
+          0.86f,
+          37.84f,
+          "SATURATION",
+          "",
+          { "0", "20", "40", "60", "80", "100" } },
+        { "delayHeads",
+          "dark",
+          569.13f,
+          297.0f,
+          0.86f,
+          37.84f,
+          "HEADS",
+          "",
+          { "1",
+            "1\xc2\xb7"
+            "2",
+            "2\xc2\xb7"
+            "3",
+            "1\xc2\xb7"
+            "2\xc2\xb7"
+            "3" } },
+        { "delayWowFlutter",
+          "dark",
+          742.86f,
+          527.0f,
+          0.86f,
+          37.84f,
+          "WOW / FLUTTER",
+          "",
+          { "0", "25", "50", "75", "100" } },
+        { "delayFeedback", "dark", 742.86f, 297.0f, 0.86f, 37.84f, "FEEDBACK", "", { "0", "25", "50", "75", "100" } },
+        { "delayTone", "dark", 569.13f, 527.0f, 0.86f, 37.84f, "TONE", "", { "0", "2", "4", "6", "8", "10" } },
+        { "delayTime",
+          "red",
+          1090.33f,
+          297.0f,
+          0.86f,
+          37.84f,
+          "TIME",
+          "ms",
+          { "20", "50", "100", "125", "200", "300", "500", "750", "1k", "2k" } },
+        { "delayMix", "blue", 1090.33f, 527.0f, 0.86f, 37.84f, "MIX", "", { "0", "25", "50", "75", "100" } },
+        { "delayMode",
+          "dark",
+          395.39f,
+          297.0f,
+          0.86f,
+          37.84f,
+          "MODE",
+          "",
+          { "TAPE", "PING-PONG", "REVERSE", "OCTAVE" } },
+        { "delayWidth", "dark", 1387.0f, 295.0f, 0.86f, 37.84f, "WIDTH", "", { "0", "25", "50", "75", "100" } },
+        { "outputGain",
+          "blue",
+          1387.0f,
+          531.0f,
+          0.98f,
+          43.12f,
+          "LEVEL",
+          "dB",
+          { "-12", "-10", "-8", "-6", "-4", "-2", "0", "+2", "+4", "+6", "+8", "+10", "+12" } },
+    };
+    return table;
+}
+
+const std::vector<const char*> kNoteValues{ "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
+constexpr const char* kNoteUnit = "NOTE";
+
+// The document carries two decimals; the pictures are drawn from the same
+// rounded values so that a rectangle covers the same pixels in both.
+float hundredths (float v)
+{
+    return std::round (v * 100.0f) / 100.0f;
+}
+
+juce::Rectangle<float> hundredths (juce::Rectangle<float> r)
+{
+    return { hundredths (r.getX()), hundredths (r.getY()), hundredths (r.getWidth()), hundredths (r.getHeight()) };
+}
+
+float textWidth (const juce::Font& font, const juce::String& text)
+{
+    return juce::GlyphArrangement::getStringWidth (font, text);
+}
+
+juce::Point<float> pointAt (juce::Point<float> centre, float radius, float angle)
+{
+    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+}
+
+float distanceToBox (juce::Point<float> p, juce::Rectangle<float> box)
+{
+    const auto dx = juce::jmax (box.getX() - p.x, 0.0f, p.x - box.getRight());
+    const auto dy = juce::jmax (box.getY() - p.y, 0.0f, p.y - box.getBottom());
+    return std::hypot (dx, dy);
+}
+
+// A box of the given size centred on the pointer direction, pushed outward
+// only when a wide text would otherwise crowd the cap and its ticks.
+juce::Rectangle<float> placeLabel (juce::Point<float> centre, float angle, float width, float height, float scale)
+{
+    auto radius = kLabelRadiusUnits * scale;
+    const auto boxAt = [&] (float r)
+    { return juce::Rectangle<float> (width, height).withCentre (pointAt (centre, r, angle)); };
+    while (distanceToBox (centre, boxAt (radius)) < kLabelClearanceUnits * scale)
+        radius += 0.05f;
+    return hundredths (boxAt (radius));
+}
+
+Scale makeScale (juce::Typeface::Ptr typeface,
+                 juce::Point<float> centre,
+                 float scale,
+                 float labelHeight,
+                 const std::vector<const char*>& values)
+{
+    Scale result;
+    const auto font = printingFont (typeface, labelHeight);
+    const auto count = static_cast<int> (values.size());
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto fraction = count > 1 ? static_cast<float> (i) / static_cast<float> (count - 1) : 0.5f;
+        const auto angle = travelAngle (fraction);
+        const juce::String text = juce::CharPointer_UTF8 (values[static_cast<size_t> (i)]);
+        result.labels.push_back (
+            { text, placeLabel (centre, angle, textWidth (font, text), labelHeight, scale), labelHeight, 0.0f });
+    }
+
+    // A long tick at every printed value and a short one halfway between.
+    for (int i = 0; i < 2 * count - 1; ++i)
+    {
+        const auto fraction = static_cast<float> (i) / static_cast<float> (2 * (count - 1));
+        const auto angle = travelAngle (fraction);
+        const auto length = (i % 2 == 0 ? kMajorTickUnits : kMinorTickUnits) * scale;
+        const auto inner = kTickInnerUnits * scale;
+        result.ticks.push_back ({ { pointAt (centre, inner, angle), pointAt (centre, inner + length, angle) },
+                                  kTickThicknessUnits * scale });
+    }
+    return result;
+}
+
+PrintedText centredText (juce::Typeface::Ptr typeface,
+                         const juce::String& text,
+                         juce::Point<float> topCentre,
+                         float pointHeight,
+                         float tracking)
+{
+    const auto width = textWidth (printingFont (typeface, pointHeight, tracking), text);
+    return { text, { topCentre.x - width / 2.0f, topCentre.y, width, pointHeight }, pointHeight, tracking };
+}
+
+void addAlternate (KnobDesign& knob, juce::Typeface::Ptr typeface, float labelHeight)
+{
+    knob.hasAlternate = true;
+    knob.alternateParam = "delayNote";
+    knob.alternateSwitch = "delaySync";
+    knob.alternate = makeScale (typeface, knob.centre, knob.scale, labelHeight, kNoteValues);
+    knob.alternateUnit = knob.unit;
+    knob.alternateUnit.text = kNoteUnit;
+
+    // Everywhere the two printings differ: both sets of ticks, both sets of
+    // values and the unit below the name (once for each printing).
+    for (const auto* scale : { &knob.main, &knob.alternate })
+        for (const auto& tick : scale->ticks)
+            knob.alternatePatches.push_back (hundredths (tick.coverBox()));
+    for (const auto* scale : { &knob.main, &knob.alternate })
+        for (const auto& label : scale->labels)
+            knob.alternatePatches.push_back (hundredths (label.box.expanded (kPatchMargin)));
+    knob.alternatePatches.push_back (knob.unit.box);
+    knob.alternatePatches.push_back (knob.alternateUnit.box);
+}
+
+KnobDesign makeKnob (const KnobEntry& entry, juce::Typeface::Ptr typeface)
+{
+    KnobDesign knob;
+    knob.param = entry.param;
+    knob.colour = entry.colour;
+    knob.centre = { entry.x, entry.y };
+    knob.scale = entry.scale;
+    knob.hitRadius = entry.hitRadius;
+
+    const auto isLarge = entry.scale > kReferenceScale;
+    const auto labelHeight = (isLarge ? kLargeLabelHeightUnits : kLabelHeightUnits) * entry.scale;
+    knob.main = makeScale (typeface, knob.centre, knob.scale, labelHeight, entry.values);
+
+    const auto nameTop = entry.y + kNameOffset * entry.scale / kReferenceScale;
+    knob.name = centredText (typeface, entry.name, { entry.x, nameTop }, kNamePointHeight, kNameTracking);
+
+    const auto unitTop = knob.name.box.getBottom() + kUnitGap;
+    knob.unit = {
+        entry.unit, { entry.x - kUnitWidth / 2.0f, unitTop, kUnitWidth, kUnitHeight }, kUnitPointHeight, kNameTracking
+    };
+
+    if (knob.param == "delayTime")
+        addAlternate (knob, typeface, labelHeight);
+    return knob;
+}
+
+juce::var rectVar (juce::Rectangle<float> r)
+{
+    const auto round2 = [] (float v) { return std::round (static_cast<double> (v) * 100.0) / 100.0; };
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("x", round2 (r.getX()));
+    object->setProperty ("y", round2 (r.getY()));
+    object->setProperty ("w", round2 (r.getWidth()));
+    object->setProperty ("h", round2 (r.getHeight()));
+    return object;
+}
+
+juce::var textVar (const PrintedText& printed)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("text", printed.text);
+    object->setProperty ("rect", rectVar (printed.box));
+    return object;
+}
+
+juce::var labelsVar (const Scale& scale)
+{
+    juce::Array<juce::var> labels;
+    for (const auto& label : scale.labels)
+        labels.add (textVar (label));
+    return labels;
+}
+
+juce::var knobVar (const KnobDesign& knob)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("param", knob.param);
+    object->setProperty ("name", textVar (knob.name));
+    object->setProperty ("colour", knob.colour);
+    auto* centre = new juce::DynamicObject();
+    centre->setProperty ("x", knob.centre.x);
+    centre->setProperty ("y", knob.centre.y);
+    object->setProperty ("centre", centre);
+    object->setProperty ("scale", knob.scale);
+    object->setProperty ("hitRadius", knob.hitRadius);
+    object->setProperty ("reversed", false);
+    object->setProperty ("labels", labelsVar (knob.main));
+
+    if (knob.hasAlternate)
+    {
+        auto* alternate = new juce::DynamicObject();
+        alternate->setProperty ("param", knob.alternateParam);
+        alternate->setProperty ("switch", knob.alternateSwitch);
+        alternate->setProperty ("reversed", false);
+        alternate->setProperty ("labels", labelsVar (knob.alternate));
+        juce::Array<juce::var> patches;
+        for (const auto& patch : knob.alternatePatches)
+            patches.add (rectVar (patch));
+        alternate->setProperty ("patches", patches);
+        object->setProperty ("alternate", alternate);
+    }
+    return object;
+}
+
+juce::var controlsVar (const std::vector<ControlDesign>& controls, const char* rectKey)
+{
+    juce::Array<juce::var> list;
+    for (const auto& control : controls)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("param", control.param);
+        object->setProperty (rectKey, rectVar (control.rect));
+        list.add (object);
+    }
+    return list;
+}
+} // namespace
+
+juce::Rectangle<float> Tick::coverBox() const
+{
+    const auto dx = line.getEndX() - line.getStartX();
+    const auto dy = line.getEndY() - line.getStartY();
+    const auto length = line.getLength();
+    // Half-extents of the stroked line (a rotated rectangle) on each axis.
+    const auto halfW = 0.5f * thickness * std::abs (dy) / length;
+    const auto halfH = 0.5f * thickness * std::abs (dx) / length;
+    return juce::Rectangle<float>::findAreaContainingPoints (std::array{ line.getStart(), line.getEnd() }.data(), 2)
+        .expanded (halfW, halfH)
+        .expanded (kPatchMargin);
+}
+
+juce::Font printingFont (juce::Typeface::Ptr typeface, float pointHeight, float tracking)
+{
+    return juce::Font (juce::FontOptions (typeface).withPointHeight (pointHeight).withKerningFactor (tracking));
+}
+
+float travelAngle (float fraction)
+{
+    return juce::degreesToRadians (-kTravelDegrees + 2.0f * kTravelDegrees * fraction);
+}
+
+FaceplateDesign createFaceplateDesign (juce::Typeface::Ptr typeface)
+{
+    FaceplateDesign design;
+    design.sections = { { "FILTERS", { 74.0f, 178.0f, 234.53f, 510.0f } },
+                        { "TAPE DELAY", { 302.53f, 178.0f, 935.48f, 510.0f } },
+                        { "OUTPUT", { 1252.02f, 178.0f, 269.98f, 510.0f } } };
+
+    for (const auto& entry : knobTable())
+        design.knobs.push_back (makeKnob (entry, typeface));
+
+    design.buttons = { { "delayOn", { 624.28f, 635.0f, 40.0f, 40.0f } } };
+    design.switches = { { "masterBypass", { 1369.0f, 77.0f, 36.0f, 56.0f } },
+                        { "delaySync", { 898.59f, 272.0f, 36.0f, 56.0f } } };
+
+    // Lever and button captions, printed like the knob names.
+    const auto& power = design.switches[0].rect;
+    const auto& sync = design.switches[1].rect;
+    const auto& in = design.buttons[0].rect;
+    const auto nameTop = design.knobs[8].name.box.getY();
+    design.captions.push_back (
+        centredText (typeface, "POWER", { power.getCentreX(), power.getY() - 24.0f }, kNamePointHeight, kNameTracking));
+    design.captions.push_back (centredText (
+        typeface, "ON", { power.getRight() + 14.0f, power.getY() + 1.0f }, kUnitPointHeight, kNameTracking));
+    design.captions.push_back (centredText (
+        typeface, "OFF", { power.getRight() + 16.0f, power.getBottom() - 11.5f }, kUnitPointHeight, kNameTracking));
+    design.captions.push_back (
+        centredText (typeface, "SYNC", { sync.getCentreX(), nameTop }, kNamePointHeight, kNameTracking));
+    design.captions.push_back (centredText (
+        typeface, "OFF", { sync.getRight() + 16.0f, sync.getY() + 1.0f }, kUnitPointHeight, kNameTracking));
+    design.captions.push_back (centredText (
+        typeface, "ON", { sync.getRight() + 14.0f, sync.getBottom() - 11.5f }, kUnitPointHeight, kNameTracking));
+    design.captions.push_back (centredText (typeface,
+                                            "IN",
+                                            { in.getRight() + 20.0f, in.getCentreY() - kNamePointHeight / 2.0f },
+                                            kNamePointHeight,
+                                            kNameTracking));
+
+    return design;
+}
+
+juce::String createLayoutJson (const FaceplateDesign& design)
+{
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("width", kPanelWidth);
+    root->setProperty ("height", kPanelHeight);
+    root->setProperty ("assetScale", kAssetScale);
+    root->setProperty ("scaleArcDegrees", juce::Array<juce::var>{ -kTravelDegrees, kTravelDegrees });
+
+    auto* capSizes = new juce::DynamicObject();
+    for (const auto* colour : { "red", "dark", "blue" })
+        capSizes->setProperty (colour, 258);
+    capSizes->setProperty ("knurl", 174);
+    root->setProperty ("capImageSize", capSizes);
+    root->setProperty ("lightImageSize", 150);
+
+    juce::Array<juce::var> sections;
+    for (const auto& section : design.sections)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("title", section.title);
+        object->setProperty ("rect", rectVar (section.rect));
+        sections.add (object);
+    }
+    root->setProperty ("sections", sections);
+
+    juce::Array<juce::var> knobs;
+    for (const auto& knob : design.knobs)
+        knobs.add (knobVar (knob));
+    root->setProperty ("knobs", knobs);
+    root->setProperty ("buttons", controlsVar (design.buttons, "rect"));
+    root->setProperty ("switches", controlsVar (design.switches, "slot"));
+
+    const auto options =
+        juce::JSON::FormatOptions{}.withSpacing (juce::JSON::Spacing::multiLine).withMaxDecimalPlaces (2);
+    return juce::JSON::toString (juce::var (root), options) + "\n";
+}
+
+} // namespace larchmere::art

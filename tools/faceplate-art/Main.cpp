@@ -1,0 +1,139 @@
+// faceplate_art: draws the faceplate pictures and writes the layout document
+// measured on them, or composes a preview of the faceplate.
+//
+//   faceplate_art generate [resources folder]
+//   faceplate_art compose [resources folder] [output.png]
+//
+// The resources folder defaults to the repository's resources/.
+
+#include "CapArt.h"
+#include "FaceplateDesign.h"
+#include "FaceplatePreview.h"
+#include "PanelArt.h"
+#include "ToggleArt.h"
+
+#include "core/LarchmereEffectsAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+constexpr float kPanelJpegQuality = 0.88f;
+const juce::String kTypefaceFile ("ArchivoNarrow-Bold.ttf");
+
+bool writeImage (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (!stream.openedOk())
+        return false;
+
+    if (file.hasFileExtension ("jpg"))
+    {
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (kPanelJpegQuality);
+        return jpeg.writeImageToStream (image, stream);
+    }
+    juce::PNGImageFormat png;
+    return png.writeImageToStream (image, stream);
+}
+
+juce::Typeface::Ptr loadTypeface (const juce::File& resources)
+{
+    juce::MemoryBlock data;
+    if (!resources.getChildFile (kTypefaceFile).loadFileAsData (data))
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+
+int generate (const juce::File& resources, juce::Typeface::Ptr typeface)
+{
+    using namespace larchmere::art;
+    const auto design = createFaceplateDesign (typeface);
+    const PanelArt panel (design, typeface);
+
+    const std::vector<std::pair<const char*, std::function<juce::Image()>>> pictures{
+        { "panel_bg.jpg", [&] { return panel.renderPanel(); } },
+        { "panel_lit.png", [&] { return panel.renderLit (false); } },
+        { "panel_alt.png", [&] { return panel.renderAlternatePanel(); } },
+        { "panel_lit_alt.png", [&] { return panel.renderLit (true); } },
+        { "cap_red.png", [] { return CapArt::renderCap (CapArt::red()); } },
+        { "cap_dark.png", [] { return CapArt::renderCap (CapArt::dark()); } },
+        { "cap_blue.png", [] { return CapArt::renderCap (CapArt::blue()); } },
+        { "cap_knurl.png", [] { return CapArt::renderKnurledCap(); } },
+        { "cap_light.png", [] { return CapArt::renderLight(); } },
+        { "toggle_vertical.png", [] { return ToggleArt::renderStrip (false); } },
+        { "toggle_horizontal.png", [] { return ToggleArt::renderStrip (true); } },
+    };
+
+    for (const auto& [name, render] : pictures)
+    {
+        if (!writeImage (render(), resources.getChildFile (name)))
+        {
+            std::cerr << "could not write " << name << "\n";
+            return 1;
+        }
+        std::cout << "wrote " << name << "\n";
+    }
+
+    if (!resources.getChildFile ("layout.json").replaceWithText (createLayoutJson (design), false, false, "\n"))
+    {
+        std::cerr << "could not write layout.json\n";
+        return 1;
+    }
+    std::cout << "wrote layout.json\n";
+    return 0;
+}
+
+int compose (const juce::File& resources, const juce::File& output, juce::Typeface::Ptr typeface)
+{
+    // Every published parameter at its default, as a fresh instance opens.
+    LarchmereEffectsAudioProcessor processor;
+    std::map<juce::String, float> values;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            values[ranged->getParameterID()] = ranged->getDefaultValue();
+
+    const auto image = larchmere::art::FaceplatePreview::compose (resources, values, typeface);
+    if (!writeImage (image, output))
+    {
+        std::cerr << "could not write " << output.getFullPathName() << "\n";
+        return 1;
+    }
+    std::cout << "wrote " << output.getFullPathName() << "\n";
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::StringArray args (argv + 1, argc - 1);
+    const auto command = args[0];
+    const auto resources = args.size() > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[1])
+                                           : juce::File (LARCHMERE_SOURCE_DIR).getChildFile ("resources");
+
+    auto typeface = loadTypeface (resources);
+    if (typeface == nullptr)
+    {
+        std::cerr << "no " << kTypefaceFile << " in " << resources.getFullPathName()
+                  << " (run scripts/make-typeface.sh)\n";
+        return 1;
+    }
+
+    if (command == "generate")
+        return generate (resources, typeface);
+    if (command == "compose")
+    {
+        const auto output = args.size() > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[2])
+                                            : juce::File::getCurrentWorkingDirectory().getChildFile ("faceplate.png");
+        return compose (resources, output, typeface);
+    }
+
+    std::cerr << "usage: faceplate_art generate [resources folder]\n"
+                 "       faceplate_art compose [resources folder] [output.png]\n";
+    return 2;
+}
