@@ -50,13 +50,14 @@ target_link_libraries(LarchmereTapeDelay
     PUBLIC
         PkgConfig::LARCHMERE_SYSTEM_LIBS
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
 
 # Everything that links the library compiles against the same JUCE headers
-# and definitions as the library itself, without compiling JUCE again.
+# and definitions as the library itself, without compiling JUCE again. The
+# plug-in format switches stay with the format wrappers, as JUCE does it.
 target_compile_definitions(LarchmereTapeDelay
-    INTERFACE $<TARGET_PROPERTY:LarchmereTapeDelay,COMPILE_DEFINITIONS>)
+    INTERFACE
+        $<FILTER:$<TARGET_GENEX_EVAL:LarchmereTapeDelay,$<TARGET_PROPERTY:LarchmereTapeDelay,COMPILE_DEFINITIONS>>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
 target_include_directories(LarchmereTapeDelay
     INTERFACE $<TARGET_PROPERTY:LarchmereTapeDelay,INCLUDE_DIRECTORIES>)
 
