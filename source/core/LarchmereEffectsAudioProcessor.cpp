@@ -8,6 +8,16 @@
 namespace
 {
 constexpr double kTailSeconds = 12.0;
+
+// Root attributes of the saved state beside the parameter values.
+constexpr const char* kPresetAttribute = "preset";
+constexpr const char* kPresetModifiedAttribute = "presetModified";
+constexpr const char* kLockedAttribute = "locked";
+constexpr const char* kLockedSeparator = ",";
+
+// Values of lastCoupledChange.
+constexpr int kEchoChangedLast = 1;
+constexpr int kBypassChangedLast = 2;
 } // namespace
 
 LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
@@ -154,14 +164,70 @@ void LarchmereEffectsAudioProcessor::changeProgramName (int, const juce::String&
 
 void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = larchmere::createStateXml (parameters, larchmere::currentStateVersion))
-        copyXmlToBinary (*xml, destData);
+    auto xml = larchmere::createStateXml (parameters, larchmere::currentStateVersion);
+    if (xml == nullptr)
+        return;
+
+    juce::String presetName;
+    juce::StringArray locked;
+    {
+        const juce::ScopedLock sl (presetManager.lock);
+        presetName = presetManager.currentName;
+    }
+    const auto modified = presetManager.isModified();
+    {
+        const juce::ScopedLock sl (presetManager.lock);
+        locked = presetManager.lockedIds;
+    }
+
+    xml->setAttribute (kPresetAttribute, presetName);
+    xml->setAttribute (kPresetModifiedAttribute, modified ? "1" : "0");
+    xml->setAttribute (kLockedAttribute, locked.joinIntoString (kLockedSeparator));
+    copyXmlToBinary (*xml, destData);
 }
 
 void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
+    const auto xml = larchmere::parseStateBlob (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
+    restoreLockedIds (xml->getStringAttribute (kLockedAttribute));
+    presetManager.restoreCurrent (xml->getStringAttribute (kPresetAttribute),
+                                  xml->getBoolAttribute (kPresetModifiedAttribute, false));
+}
+
+void LarchmereEffectsAudioProcessor::restoreLockedIds (const juce::String& lockedText)
+{
+    juce::StringArray previous;
+    {
+        const juce::ScopedLock sl (presetManager.lock);
+        previous = presetManager.lockedIds;
+    }
+    for (const auto& id : previous)
+    {
+        const juce::ScopedLock sl (presetManager.lock);
+        presetManager.lockedIds.removeString (id);
+    }
+
+    if (lockedText.isEmpty())
+        return;
+
+    // Every separator splits, so adjacent separators give an empty ID, which
+    // matches no parameter and is harmless.
+    for (auto rest = lockedText;;)
+    {
+        const auto comma = rest.indexOf (kLockedSeparator);
+        const auto id = comma < 0 ? rest : rest.substring (0, comma);
+        {
+            const juce::ScopedLock sl (presetManager.lock);
+            presetManager.lockedIds.addIfNotAlreadyThere (id);
+        }
+        if (comma < 0)
+            break;
+        rest = rest.substring (comma + 1);
+    }
 }
 
 bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -171,12 +237,35 @@ bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& 
     return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
-void LarchmereEffectsAudioProcessor::parameterChanged (const juce::String&, float)
+void LarchmereEffectsAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
+    // May run on the audio thread: only a store and an atomic trigger here.
+    lastCoupledChange.store (parameterID == larchmere::ParameterIds::masterBypass ? kBypassChangedLast
+                                                                                  : kEchoChangedLast,
+                             std::memory_order_relaxed);
+    triggerAsyncUpdate();
 }
 
 void LarchmereEffectsAudioProcessor::handleAsyncUpdate()
 {
+    auto* echoOn = parameters.getParameter (larchmere::ParameterIds::delayOn);
+    auto* bypass = parameters.getParameter (larchmere::ParameterIds::masterBypass);
+    if (echoOn == nullptr || bypass == nullptr)
+        return;
+
+    const auto on = echoOn->getValue() >= 0.5f;
+    const auto bypassed = bypass->getValue() >= 0.5f;
+    if (on != bypassed)
+        return;
+
+    // The parameter that did not change last follows the one that did.
+    const auto echoFollowsBypass = lastCoupledChange.load (std::memory_order_relaxed) == kBypassChangedLast;
+    auto* toCorrect = echoFollowsBypass ? echoOn : bypass;
+    const auto target = echoFollowsBypass ? (bypassed ? 0.0f : 1.0f) : (on ? 0.0f : 1.0f);
+
+    toCorrect->beginChangeGesture();
+    toCorrect->setValueNotifyingHost (target);
+    toCorrect->endChangeGesture();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

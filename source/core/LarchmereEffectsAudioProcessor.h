@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -55,11 +56,14 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     larchmere::presets::PresetManager presetManager;
-    int lastCoupledChange = 0;
+    // Which coupled switch changed last (1 "delayOn", 2 "masterBypass"); written
+    // from any thread, read by the coupling on the message thread.
+    std::atomic<int> lastCoupledChange { 0 };
     float delayDuckAmount = 0.0f;
 
 private:
     float* rawValueOrFallback (const juce::String& parameterId, float fallback);
+    void restoreLockedIds (const juce::String& lockedText);
 
     std::map<juce::String, std::unique_ptr<float>> fallbackValues;
     std::array<float*, larchmere::kNumEngineParameters> parameterValues {};

@@ -1,8 +1,10 @@
 #pragma once
 
 // The saved state of the plug-in: the parameter tree as XML with a format
-// version, and the migration of states written by older versions. Preset
-// files reuse the same functions.
+// version, the migration of states written by older versions, and a guarded
+// XML reader for everything that arrives from outside (host blobs, preset
+// files). Preset files reuse the same functions, so a preset and a project
+// restore a parameter the same way.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,12 +17,36 @@ inline constexpr int currentStateVersion = 13;
 
 using StateMigration = std::function<void (juce::XmlElement&, int)>;
 
+// The tree's state (values flushed first) as XML, with "stateVersion" set.
 std::unique_ptr<juce::XmlElement> createStateXml (juce::AudioProcessorValueTreeState& tree, int version);
 
+// Migrates xml from its stored version up to `version`, gives every ranged
+// parameter without a usable value its default, and installs the result as
+// the tree's state. A root whose tag is not the tree's state type is ignored.
 void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
                       int version,
                       const StateMigration& migrate,
                       juce::XmlElement xml);
 
+// One migration step: converts the values of a state written by version
+// `step` into those of version step + 1.
 void migrateState (juce::XmlElement& xml, int step);
+
+// Parses XML text from outside the plug-in. Documents with a DTD or nested
+// deeper than any document of ours are refused: the framework's parser
+// expands DTD entities recursively and reads elements recursively, so either
+// could exhaust the stack of the calling (host) thread.
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+
+// Reads the framework's binary XML wrapper ("VC2!", length, text): only the
+// bytes present are parsed; anything malformed gives null.
+std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBytes);
+
+// The "stateVersion" of a state (1 when missing), limited to 1..newestVersion:
+// all a caller needs to know to run the migration steps.
+int readStateVersion (const juce::XmlElement& xml, int newestVersion);
+
+// A "value" attribute read as a number the way the framework reads it:
+// text without a number reads as 0.
+double readValueAttribute (const juce::XmlElement& element, double valueWhenMissing);
 } // namespace larchmere

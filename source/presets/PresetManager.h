@@ -1,11 +1,15 @@
 #pragma once
 
 // Keeper of presets: the factory list, the current preset with the snapshot
-// that tells whether the user has changed anything since it was loaded, and
-// the parameters locked against preset changes. It writes parameters only as
-// complete host gestures, so hosts record preset changes like knob moves.
+// that tells whether the user has changed anything since it was loaded, the
+// parameters locked against preset changes, and the preset files in the
+// per-user folders of this product and its siblings. It writes parameters
+// only as complete host gestures, so hosts record preset changes like knob
+// moves. Files are never cached: every call reads the folders afresh, so the
+// list follows whatever the user does in the file browser.
 
 #include "presets/FactoryPresets.h"
+#include "presets/PresetEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,7 +28,14 @@ public:
                    int stateVersion,
                    const juce::String& productName,
                    const juce::StringArray& productFamily,
-                   std::vector<FactoryPreset> factoryPresets);
+                   std::vector<FactoryPreset> factoryPresets,
+                   const juce::File& presetsRoot = defaultPresetsRoot());
+
+    static constexpr const char* presetFileExtension = ".larchmere-preset";
+
+    // "Larchmere DSP/Presets" in the per-user application-data folder (on
+    // Linux ~/.config); an empty File when the system has no such folder.
+    static juce::File defaultPresetsRoot();
 
     // Called after the user changed the current preset from the preset bar.
     std::function<void()> onPresetChanged;
@@ -45,6 +56,21 @@ public:
 
     juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
 
+    // Preset files. The root holds one subfolder per product; tests point it
+    // at a scratch folder. Change it only before the manager is in use.
+    const juce::File& getPresetsRoot() const noexcept { return presetsRoot; }
+    void setPresetsRoot (const juce::File& root) { presetsRoot = root; }
+    juce::File getPresetsFolder (const juce::String& product) const;
+
+    std::vector<PresetEntry> getAllPresets() const;
+    bool loadPresetFile (const juce::File& file);
+    juce::String savePreset (const juce::String& name);
+    juce::String deletePresetFile (const PresetEntry& entry);
+    void stepPreset (int direction);
+    bool isCurrentPreset (const PresetEntry& entry) const;
+    juce::String getCurrentUserPresetFile() const;
+    static juce::String sanitisePresetName (const juce::String& typedName);
+
     // Host program interface: the factory presets are the host's programs.
     int getNumPrograms() const noexcept { return juce::jmax (1, getNumFactoryPresets()); }
     int getCurrentProgram() const;
@@ -64,6 +90,16 @@ private:
     std::vector<float> readNormalisedValues() const;
     static void setNormalised (juce::RangedAudioParameter& parameter, float target);
     juce::String findPresetFileNamed (const juce::String& name) const;
+    void
+    appendFolderEntries (std::vector<PresetEntry>& entries, const juce::File& folder, const juce::String& group) const;
+    bool isInsideOwnFolder (const juce::File& file) const;
+    float currentPlainValue (const juce::RangedAudioParameter& parameter) const;
+    void keepCurrentValue (juce::XmlElement& state, const juce::RangedAudioParameter& parameter) const;
+    void restoreSameProductState (juce::XmlElement state);
+    void applySiblingValues (juce::XmlElement& state);
+    void migrateToCurrentVersion (juce::XmlElement& state) const;
+    void clearCurrent();
+    void notifyPresetChanged();
 
     juce::AudioProcessorValueTreeState& tree;
     MigrationFunction migrate;
@@ -71,5 +107,6 @@ private:
     const juce::String productName;
     juce::StringArray siblingProducts;
     const std::vector<FactoryPreset> factoryPresets;
+    juce::File presetsRoot;
 };
 } // namespace larchmere::presets
