@@ -28,9 +28,13 @@ juce::String defaultText (juce::RangedAudioParameter& parameter)
 juce::String Catalogue::presets (const LarchmereEffectsAudioProcessor& processor)
 {
     juce::String text;
-    const auto& presets = processor.presetManager.getFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        text << juce::String (int (i)).paddedLeft (' ', 2) << "  " << presets[i].name << "\n";
+    for (const auto& entry : processor.presetManager.getAllPresets())
+    {
+        if (entry.isFactory())
+            text << juce::String (entry.factoryIndex).paddedLeft (' ', 2) << "  " << entry.name << "\n";
+        else
+            text << "    " << entry.name << "  (" << entry.group << ": " << entry.file << ")\n";
+    }
     return text;
 }
 

@@ -58,9 +58,19 @@ juce::String channelText (int numChannels)
     return numChannels == 1 ? "mono" : "stereo";
 }
 
+juce::String presetText (OfflineHost& host)
+{
+    auto& presets = host.getProcessor().presetManager;
+    const auto modified = presets.isModified();
+    const juce::ScopedLock lock (presets.lock);
+    if (presets.currentName.isEmpty())
+        return {};
+    return "preset " + presets.currentName + (modified ? " (modified)" : "") + ", ";
+}
+
 juce::String summaryLine (const juce::File& in,
                           const juce::File& out,
-                          const OfflineHost& host,
+                          OfflineHost& host,
                           const OfflineHost::Stats& stats,
                           OutputSampleFormat format,
                           const ProgressReporter& progress)
@@ -68,8 +78,8 @@ juce::String summaryLine (const juce::File& in,
     const auto rate = host.getSampleRate();
     const auto totalSamples = stats.inputSamples + stats.tailSamples;
     auto line = juce::String ("Rendered ") + in.getFileName() + " -> " + out.getFullPathName() + ": " +
-                channelText (host.getNumChannels()) + " " + juce::String (juce::roundToInt (rate)) + " Hz, " +
-                juce::String (double (stats.inputSamples) / rate, 2) + " s + " +
+                presetText (host) + channelText (host.getNumChannels()) + " " + juce::String (juce::roundToInt (rate)) +
+                " Hz, " + juce::String (double (stats.inputSamples) / rate, 2) + " s + " +
                 juce::String (double (stats.tailSamples) / rate, 2) + " s tail, " + WavFileWriter::describe (format) +
                 ", peak " + juce::String (juce::Decibels::gainToDecibels (stats.peak, -200.0f), 1) + " dBFS, " +
                 juce::String (progress.elapsedSeconds(), 2) + " s (" + juce::String (progress.speed (totalSamples), 1) +

@@ -3,31 +3,9 @@
 #include "TextNumbers.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
-// Preset files are read by the preset manager; builds whose manager cannot
-// read them yet report that instead of failing to compile.
-template <typename Manager, typename = void> struct CanLoadPresetFiles : std::false_type
-{
-};
-
-template <typename Manager>
-struct CanLoadPresetFiles<Manager,
-                          std::void_t<decltype (std::declval<Manager&>().loadPresetFile (std::declval<juce::File>()))>>
-    : std::true_type
-{
-};
-
-template <typename Manager> bool loadPresetFile (Manager& manager, const juce::File& file)
-{
-    if constexpr (CanLoadPresetFiles<Manager>::value)
-        return manager.loadPresetFile (file);
-    else
-        return juce::ignoreUnused (manager, file), false;
-}
-
 bool looksLikePath (const juce::String& choice)
 {
     return choice.endsWithIgnoreCase (PresetChooser::kPresetFileExtension) || choice.containsChar ('/') ||
@@ -44,6 +22,17 @@ int findFactoryPreset (const larchmere::presets::PresetManager& manager, const j
         if (presets[i].name.equalsIgnoreCase (name))
             return int (i);
     return -1;
+}
+
+// The user's own presets and the sibling products' ones, as the preset bar lists them.
+juce::File findPresetFile (const larchmere::presets::PresetManager& manager, const juce::String& name)
+{
+    const auto presets = manager.getAllPresets();
+    for (const auto exact : { true, false })
+        for (const auto& entry : presets)
+            if (entry.factoryIndex < 0 && (exact ? entry.name == name : entry.name.equalsIgnoreCase (name)))
+                return juce::File (entry.file);
+    return {};
 }
 } // namespace
 
@@ -73,6 +62,9 @@ juce::String PresetChooser::apply (larchmere::presets::PresetManager& manager, c
     if (const auto file = cwd.getChildFile (choice); file.existsAsFile())
         return applyFile (manager, file);
 
+    if (const auto file = findPresetFile (manager, choice); file != juce::File())
+        return applyFile (manager, file);
+
     return unknownPresetMessage (manager, choice);
 }
 
@@ -82,7 +74,7 @@ juce::String PresetChooser::applyFile (larchmere::presets::PresetManager& manage
         return "Preset file not found: " + file.getFullPathName();
     if (!file.hasReadAccess())
         return "Couldn't read the preset file " + file.getFullPathName();
-    if (!loadPresetFile (manager, file))
+    if (!manager.loadPresetFile (file))
         return "Couldn't load the preset file " + file.getFullPathName() + ": it is damaged or not a " +
                manager.getProductName() + " preset.";
     return {};

@@ -214,8 +214,9 @@ stereo; any sample rate) as a host would, renders the echo tail after the
 input ends, and writes OUT as a WAV file at the input's sample rate.
 
 Options:
-  --preset NAME|INDEX|FILE  start from a factory preset (name or index, see
-                            --list-presets) or a .larchmere-preset file
+  --preset NAME|INDEX|FILE  start from a factory preset (name or index), a
+                            saved preset (name; see --list-presets) or a
+                            .larchmere-preset file
   --set ID=VALUE            set a parameter after the preset; repeatable. The
                             value in plain units or as the parameter's own
                             text: delayTime=4.5, delayMode=Reverse,
@@ -231,7 +232,7 @@ Options:
   --demo DIR                render the built-in demo phrase through several
                             factory presets into DIR (WAV and PNG per preset,
                             plus index.md); replaces the demo's own files
-  --list-presets            list the factory presets
+  --list-presets            list the factory and saved presets
   --list-params             list the parameters (ID, name, range, default, unit)
   --help, -h                show this help
   --version                 show the version

@@ -14,11 +14,12 @@
 
 namespace
 {
-std::atomic<bool> interruptRequested{ false };
+constexpr int kSignalExitBase = 128; // shells report death by signal N as 128 + N
+std::atomic<int> interruptSignal{ 0 };
 
-extern "C" void requestInterrupt (int)
+extern "C" void requestInterrupt (int signalNumber)
 {
-    interruptRequested.store (true);
+    interruptSignal.store (signalNumber);
 }
 
 // Ctrl-C or a kill lets the render stop between blocks and remove its
@@ -40,6 +41,8 @@ int report (const FileRenderer::Outcome& outcome)
 {
     if (outcome.message.isNotEmpty())
         printTo (stderr, "larchmere-render: " + outcome.message);
+    if (outcome.exitCode == FileRenderer::kExitInterrupted && interruptSignal.load() != 0)
+        return kSignalExitBase + interruptSignal.load();
     return outcome.exitCode;
 }
 } // namespace
@@ -58,7 +61,7 @@ int main (int argc, char* argv[])
     // JUCE's message loop and graphics set up, though no window ever opens.
     const juce::ScopedJuceInitialiser_GUI juce;
     installInterruptHandlers();
-    const auto stopRequested = [] { return interruptRequested.load(); };
+    const auto stopRequested = [] { return interruptSignal.load() != 0; };
 
     switch (options.action)
     {
