@@ -2,7 +2,8 @@
 # every sub-folder of tests/ (other than helpers/) makes one more executable,
 # "larchmere_<folder>_tests", for tests that need a process of their own
 # (replaced allocation functions, sanitizers, a display). tests/helpers/
-# holds headers shared by all of them.
+# holds headers shared by all of them and the common main function, which
+# keeps JUCE initialised for the whole run.
 include(CTest)
 if(NOT BUILD_TESTING)
     return()
@@ -12,8 +13,8 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(larchmere_add_test_executable name)
-    add_executable(${name} ${ARGN})
-    target_link_libraries(${name} PRIVATE LarchmereTapeDelay GTest::gtest GTest::gmock GTest::gtest_main)
+    add_executable(${name} ${ARGN} "${CMAKE_SOURCE_DIR}/tests/helpers/TestMain.cpp")
+    target_link_libraries(${name} PRIVATE LarchmereTapeDelay GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""

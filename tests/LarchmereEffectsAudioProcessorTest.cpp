@@ -30,9 +30,12 @@ TEST (LarchmereEffectsAudioProcessor, AcceptsOnlyMatchingMonoOrStereoBuses)
         bool supported;
     };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },        { Set::mono(), Set::mono(), true },
-        { Set::mono(), Set::stereo(), false },         { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },     { Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
         { Set::create5point1(), Set::create5point1(), false },
     };
 
@@ -80,8 +83,9 @@ TEST (EngineParameterTable, FallbacksNeverChange)
         const char* id;
         float value;
     };
-    const Case cases[] = { { "reverbWidth", 100.0f }, { "reverbOn", 0.0f },     { "tremoloOn", 0.0f },
-                           { "modOn", 0.0f },         { "modHighCut", 20000.0f }, { "filterFreq", 130.0f },
+    const Case cases[] = { { "reverbWidth", 100.0f },     { "reverbOn", 0.0f },
+                           { "tremoloOn", 0.0f },         { "modOn", 0.0f },
+                           { "modHighCut", 20000.0f },    { "filterFreq", 130.0f },
                            { "tremoloCrossover", 900.0f } };
 
     auto processor = test::makeProcessor();

@@ -123,11 +123,13 @@ TEST_F (ParameterLayoutTest, NormalisedValuesFollowTheScales)
         SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.plain));
         auto& p = test::parameter (*processor, c.id);
         EXPECT_NEAR (p.convertTo0to1 (c.plain), c.normalised, 1.0e-6f);
-        EXPECT_NEAR (p.convertFrom0to1 (c.normalised), c.plain, c.plain * 1.0e-5f);
+        EXPECT_NEAR (p.convertFrom0to1 (c.normalised), c.plain, std::abs (c.plain) * 1.0e-5f);
     }
 
     // Cut scales clamp but never snap; stepped parameters snap to their step.
-    EXPECT_NEAR (test::parameter (*processor, "delayLowCut").convertFrom0to1 (0.5f), std::sqrt (100.0f * 200.0f), 0.01f);
+    EXPECT_NEAR (test::parameter (*processor, "delayLowCut").convertFrom0to1 (0.5f),
+                 std::sqrt (100.0f * 200.0f),
+                 0.01f);
     auto& feedback = test::parameter (*processor, "delayFeedback");
     EXPECT_FLOAT_EQ (feedback.getNormalisableRange().snapToLegalValue (42.4f), 42.0f);
     EXPECT_FLOAT_EQ (feedback.getNormalisableRange().snapToLegalValue (140.0f), 100.0f);
@@ -142,21 +144,14 @@ TEST_F (ParameterLayoutTest, ValueTextsShowTheUnitsAMusicianExpects)
         const char* text;
     };
     const Case cases[] = {
-        { "delayTime", 0.0f, "20 ms" },
-        { "delayTime", 5.0f, "300 ms" },
-        { "delayTime", 8.0f, "1.00 s" },
-        { "delayTime", 9.0f, "2.00 s" },
-        { "delayLowCut", 20.0f, "Off" },
-        { "delayLowCut", 20.2f, "Off" },
-        { "delayLowCut", 100.0f, "100 Hz" },
-        { "delayLowCut", 1000.0f, "1.00 kHz" },
-        { "delayHighCut", 19800.0f, "Off" },
-        { "delayHighCut", 20000.0f, "Off" },
-        { "delayHighCut", 8000.0f, "8.00 kHz" },
-        { "delayHighCut", 1500.0f, "1.50 kHz" },
-        { "delayFeedback", 25.0f, "25" },
-        { "outputGain", -3.5f, "-3.5" },
-        { "delayTone", 5.0f, "5.0" },
+        { "delayTime", 0.0f, "20 ms" },          { "delayTime", 5.0f, "300 ms" },
+        { "delayTime", 8.0f, "1.00 s" },         { "delayTime", 9.0f, "2.00 s" },
+        { "delayLowCut", 20.0f, "Off" },         { "delayLowCut", 20.15f, "Off" },
+        { "delayLowCut", 20.3f, "20 Hz" },       { "delayLowCut", 100.0f, "100 Hz" },
+        { "delayLowCut", 1000.0f, "1.00 kHz" },  { "delayHighCut", 19800.0f, "Off" },
+        { "delayHighCut", 20000.0f, "Off" },     { "delayHighCut", 8000.0f, "8.00 kHz" },
+        { "delayHighCut", 1500.0f, "1.50 kHz" }, { "delayFeedback", 25.0f, "25" },
+        { "outputGain", -3.5f, "-3.5" },         { "delayTone", 5.0f, "5.0" },
     };
     for (const auto& c : cases)
     {
@@ -190,12 +185,12 @@ TEST_F (ParameterLayoutTest, TypedCutTextsAreReadAsHertz)
         float hz;
     };
     const Case cases[] = {
-        { "delayHighCut", "2k", 2000.0f },        { "delayHighCut", "1.5 kHz", 1500.0f },
-        { "delayHighCut", "  OFF  ", 20000.0f },  { "delayLowCut", "off", 20.0f },
-        { "delayLowCut", "250", 250.0f },         { "delayLowCut", "  120 Hz", 120.0f },
-        { "delayLowCut", "abc", 20.0f },          { "delayHighCut", "abc", 1500.0f },
-        { "delayHighCut", "1.2e4", 12000.0f },    { "delayHighCut", "99K", 20000.0f },
-        { "delayLowCut", "-5", 20.0f },           { "delayLowCut", "inf", 20.0f },
+        { "delayHighCut", "2k", 2000.0f },       { "delayHighCut", "1.5 kHz", 1500.0f },
+        { "delayHighCut", "  OFF  ", 20000.0f }, { "delayLowCut", "off", 20.0f },
+        { "delayLowCut", "250", 250.0f },        { "delayLowCut", "  120 Hz", 120.0f },
+        { "delayLowCut", "abc", 20.0f },         { "delayHighCut", "abc", 1500.0f },
+        { "delayHighCut", "1.2e4", 12000.0f },   { "delayHighCut", "99K", 20000.0f },
+        { "delayLowCut", "-5", 20.0f },          { "delayLowCut", "inf", 20.0f },
     };
     for (const auto& c : cases)
     {

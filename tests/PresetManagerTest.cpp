@@ -81,11 +81,11 @@ protected:
 
 TEST_F (PresetManagerTest, NineteenFactoryPresetsInTheirOrderAreTheHostPrograms)
 {
-    const juce::StringArray names { "Default",        "Slapback",          "Dotted Eighths", "Quarter Echo",
-                                    "Dub Echo",       "Lo-Fi Echo",        "Wide Repeats",   "Ambient Repeats",
-                                    "Doubler",        "Telephone Echo",    "Space Heads",    "Ducked Echo",
+    const juce::StringArray names { "Default",           "Slapback",       "Dotted Eighths", "Quarter Echo",
+                                    "Dub Echo",          "Lo-Fi Echo",     "Wide Repeats",   "Ambient Repeats",
+                                    "Doubler",           "Telephone Echo", "Space Heads",    "Ducked Echo",
                                     "Ping-Pong Eighths", "Reverse Swell",  "Backwards Solo", "Reverse Wash",
-                                    "Octave Shimmer", "Octave Bloom",      "Octave Slap" };
+                                    "Octave Shimmer",    "Octave Bloom",   "Octave Slap" };
     ASSERT_EQ (processor->getNumPrograms(), names.size());
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ (processor->getProgramName (i), names[i]);

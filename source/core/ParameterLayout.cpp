@@ -85,8 +85,7 @@ juce::NormalisableRange<float> cutRange (const std::array<double, 6>& scale)
              float (scale.back()),
              [&scale] (float, float, float x) { return float (cutValueFromNormalised (scale, x)); },
              [&scale] (float, float, float v) { return float (cutNormalisedFromValue (scale, v)); },
-             [&scale] (float, float, float v)
-             { return std::clamp (v, float (scale.front()), float (scale.back())); } };
+             [&scale] (float, float, float v) { return std::clamp (v, float (scale.front()), float (scale.back())); } };
 }
 
 std::unique_ptr<juce::AudioParameterFloat> percentParameter (const char* id, const char* name, float defaultValue)
@@ -113,19 +112,14 @@ std::unique_ptr<juce::AudioParameterFloat> steppedParameter (const char* id,
                                                         juce::AudioParameterFloatAttributes().withLabel (label));
 }
 
-std::unique_ptr<juce::AudioParameterFloat> cutParameter (const char* id,
-                                                         const char* name,
-                                                         const std::array<double, 6>& scale,
-                                                         float defaultValue,
-                                                         bool isLowCut)
+std::unique_ptr<juce::AudioParameterFloat>
+cutParameter (const char* id, const char* name, const std::array<double, 6>& scale, float defaultValue, bool isLowCut)
 {
     auto attributes = juce::AudioParameterFloatAttributes()
-                          .withStringFromValueFunction (
-                              [isLowCut] (float value, int)
-                              { return isLowCut ? lowCutText (value) : highCutText (value); })
-                          .withValueFromStringFunction (
-                              [isLowCut] (const juce::String& text)
-                              { return float (cutValueFromText (text, isLowCut)); });
+                          .withStringFromValueFunction ([isLowCut] (float value, int)
+                                                        { return isLowCut ? lowCutText (value) : highCutText (value); })
+                          .withValueFromStringFunction ([isLowCut] (const juce::String& text)
+                                                        { return float (cutValueFromText (text, isLowCut)); });
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, kParameterVersionHint },
                                                         name,
                                                         cutRange (scale),
@@ -140,9 +134,8 @@ std::unique_ptr<juce::AudioParameterBool> switchParameter (const char* id, const
                                                        defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const char* id,
-                                                             const char* name,
-                                                             const juce::StringArray& choices)
+std::unique_ptr<juce::AudioParameterChoice>
+choiceParameter (const char* id, const char* name, const juce::StringArray& choices)
 {
     return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, kParameterVersionHint },
                                                          name,
@@ -220,13 +213,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (switchParameter (id::delayOn, "Delay", true));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID { id::delayTime, kParameterVersionHint },
-        "Delay Time",
-        juce::NormalisableRange<float> (0.0f, 9.0f),
-        5.0f,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float value, int)
-                                                                           { return delayTimeText (value); })));
+    layout.add (
+        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id::delayTime, kParameterVersionHint },
+                                                     "Delay Time",
+                                                     juce::NormalisableRange<float> (0.0f, 9.0f),
+                                                     5.0f,
+                                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+                                                         [] (float value, int) { return delayTimeText (value); })));
     layout.add (choiceParameter (id::delayNote, "Delay Note", delayNoteChoices()));
     layout.add (switchParameter (id::delaySync, "Delay Sync", true));
     layout.add (percentParameter (id::delayFeedback, "Feedback", 25.0f));

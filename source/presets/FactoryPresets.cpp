@@ -19,6 +19,7 @@ constexpr float kTime50ms = 1, kTime125ms = 3;
 
 std::vector<FactoryPreset> createFactoryPresets()
 {
+    // clang-format off
     return {
         { "Default", {} },
         { "Slapback",
@@ -77,5 +78,6 @@ std::vector<FactoryPreset> createFactoryPresets()
           { { "delayOn", 1 }, { "delayMode", mode::octave }, { "delaySync", 0 }, { "delayTime", kTime125ms },
             { "delayFeedback", 25 }, { "delayMix", 20 } } },
     };
+    // clang-format on
 }
 } // namespace larchmere::presets

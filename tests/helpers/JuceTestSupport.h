@@ -11,11 +11,11 @@
 
 namespace larchmere::test
 {
-// The message manager and the rest of JUCE's GUI side, started once for the
-// whole test executable.
+// JUCE is started by the tests' common main function (TestMain.cpp); this
+// stays for tests that want to say they rely on it.
 inline void initialiseJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    jassert (juce::MessageManager::getInstanceWithoutCreating() != nullptr);
 }
 
 inline std::unique_ptr<LarchmereEffectsAudioProcessor> makeProcessor()

@@ -44,13 +44,16 @@ TEST_F (BuiltVst3Test, IdentityIsTheTapeDelay)
 
 TEST_F (BuiltVst3Test, HostSeesTheSeventeenParametersWithTheirNamesAndTexts)
 {
-    const juce::StringArray names { "Delay",           "Delay Time",     "Delay Note",  "Delay Sync",
-                                    "Feedback",        "Delay Wow / Flutter", "Delay Saturation", "Delay Tone",
-                                    "Delay Mix",       "Delay Width",    "Delay Low Cut", "Delay High Cut",
-                                    "Delay Mode",      "Delay Heads",    "Delay Duck",  "Output",
+    const juce::StringArray names { "Delay",      "Delay Time",          "Delay Note",       "Delay Sync",
+                                    "Feedback",   "Delay Wow / Flutter", "Delay Saturation", "Delay Tone",
+                                    "Delay Mix",  "Delay Width",         "Delay Low Cut",    "Delay High Cut",
+                                    "Delay Mode", "Delay Heads",         "Delay Duck",       "Output",
                                     "Bypass" };
+    // VST3 carries a program list through one extra program-change
+    // parameter, which the framework's wrapper appends after ours.
     const auto& parameters = plugin->instance->getParameters();
-    ASSERT_EQ (parameters.size(), names.size());
+    ASSERT_EQ (parameters.size(), names.size() + 1);
+    EXPECT_EQ (parameters.getLast()->getName (100), "Program");
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ (parameters[i]->getName (100), names[i]) << "parameter " << i;
 
