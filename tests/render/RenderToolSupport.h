@@ -18,11 +18,11 @@ struct ToolRun
 
 inline ToolRun runTool (const juce::StringArray& arguments)
 {
-    juce::StringArray command{ LARCHMERE_RENDER_TOOL };
+    juce::StringArray command { LARCHMERE_RENDER_TOOL };
     command.addArray (arguments);
     juce::ChildProcess process;
     ToolRun run;
-    if (!process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);

@@ -23,8 +23,9 @@ juce::AudioBuffer<float> burstInput (int numChannels, int numSamples)
     for (int channel = 0; channel < numChannels; ++channel)
         for (int start = channel * 300; start + 2000 < numSamples; start += 4000)
             for (int i = 0; i < 2000; ++i)
-                audio.setSample (
-                    channel, start + i, 0.5f * (2.0f * random.nextFloat() - 1.0f) * std::exp (-i / 400.0f));
+                audio.setSample (channel,
+                                 start + i,
+                                 0.5f * (2.0f * random.nextFloat() - 1.0f) * std::exp (-i / 400.0f));
     return audio;
 }
 
@@ -114,7 +115,7 @@ TEST_F (RenderToolTest, AnImpulseComesBackAtThreeHundredMilliseconds)
         double rate;
         const char* block;
     };
-    for (const auto& c : { Case{ 2, 48000.0, "512" }, Case{ 1, 44100.0, "64" }, Case{ 2, 96000.0, "1000" } })
+    for (const auto& c : { Case { 2, 48000.0, "512" }, Case { 1, 44100.0, "64" }, Case { 2, 96000.0, "1000" } })
     {
         SCOPED_TRACE (juce::String (c.channels) + " channels at " + juce::String (c.rate) + " Hz, block " + c.block);
         const auto at = juce::roundToInt (0.1 * c.rate);
@@ -168,7 +169,7 @@ TEST_F (RenderToolTest, TailLengthFollowsTheOutputOrTheTailOption)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.options.joinIntoString (" "));
-        auto arguments = juce::StringArray{ path ("in.wav"), path ("out.wav"), "--force", "--quiet" };
+        auto arguments = juce::StringArray { path ("in.wav"), path ("out.wav"), "--force", "--quiet" };
         arguments.addArray (c.options);
         const auto run = runTool (arguments);
         ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -345,7 +346,7 @@ TEST_F (RenderToolTest, InterruptedRenderLeavesNoOutput)
                         folder.getFullPathName() + "\" | grep -q partial; do sleep 0.01; done; " +
                         "kill -TERM $pid; wait $pid; echo \"exit=$?\"";
     juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray{ "/bin/sh", "-c", script }));
+    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", script }));
     const auto output = shell.readAllProcessOutput();
     EXPECT_TRUE (output.contains ("exit=143")) << output; // 128 + SIGTERM, as shells report it
     EXPECT_TRUE (output.contains ("Interrupted")) << output;

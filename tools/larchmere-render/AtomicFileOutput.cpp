@@ -13,7 +13,7 @@ AtomicFileOutput::AtomicFileOutput (const juce::File& targetFile) : target (targ
 AtomicFileOutput::~AtomicFileOutput()
 {
     stream.reset();
-    if (!committed)
+    if (! committed)
         temporary.deleteFile();
 }
 
@@ -38,11 +38,11 @@ juce::String AtomicFileOutput::commit (bool replaceExisting)
         stream->flush();
         const auto ok = stream->getStatus().wasOk();
         stream.reset();
-        if (!ok)
+        if (! ok)
             return "Couldn't write " + target.getFullPathName() + ". The disk may be full.";
     }
 
-    if (!replaceExisting && target.exists())
+    if (! replaceExisting && target.exists())
         return "Output file already exists: " + target.getFullPathName() + " (use --force to replace it).";
 
     // A rename within one folder replaces the target in one step.

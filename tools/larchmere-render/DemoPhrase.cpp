@@ -41,8 +41,12 @@ void addPanned (juce::AudioBuffer<float>& out, int sample, double value, float p
 }
 } // namespace
 
-void DemoPhrase::addPluck (
-    juce::AudioBuffer<float>& out, double sampleRate, double startSeconds, double hz, float pan, juce::Random& random)
+void DemoPhrase::addPluck (juce::AudioBuffer<float>& out,
+                           double sampleRate,
+                           double startSeconds,
+                           double hz,
+                           float pan,
+                           juce::Random& random)
 {
     const auto period = juce::jmax (2, juce::roundToInt (sampleRate / hz));
     std::vector<double> string (static_cast<size_t> (period));

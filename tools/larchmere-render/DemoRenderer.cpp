@@ -29,7 +29,7 @@ writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int num
     WavFileWriter writer (file);
     if (auto error = writer.open (DemoPhrase::kSampleRate, audio.getNumChannels(), format); error.isNotEmpty())
         return error;
-    if (!writer.write (audio, numSamples))
+    if (! writer.write (audio, numSamples))
         return "Couldn't write " + file.getFullPathName() + ". The disk may be full.";
     return writer.commit (true);
 }
@@ -120,16 +120,18 @@ juce::String writeText (const juce::File& file, const juce::String& text)
 
 void say (const RenderOptions& options, const juce::String& line)
 {
-    if (!options.quiet)
+    if (! options.quiet)
         std::fprintf (stderr, "%s\n", line.toRawUTF8());
 }
 } // namespace
 
 const juce::StringArray& DemoRenderer::presetNames()
 {
-    static const juce::StringArray names{
-        "Slapback", "Dub Echo", "Ping-Pong Eighths", "Reverse Swell", "Octave Shimmer"
-    };
+    static const juce::StringArray names { "Slapback",
+                                           "Dub Echo",
+                                           "Ping-Pong Eighths",
+                                           "Reverse Swell",
+                                           "Octave Shimmer" };
     return names;
 }
 
@@ -138,7 +140,7 @@ Outcome DemoRenderer::render (const RenderOptions& options, const OfflineHost::S
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (options.demoFolder);
     if (folder.existsAsFile())
         return failed (FileRenderer::kExitFailed, "The demo folder is a file: " + folder.getFullPathName());
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
         return failed (FileRenderer::kExitFailed, "Couldn't create the demo folder " + folder.getFullPathName());
 
     const auto phrase = DemoPhrase::generate();

@@ -36,7 +36,7 @@ OpenedInput openInput (juce::AudioFormatManager& formats, const juce::File& file
 {
     if (file.isDirectory())
         return { nullptr, "The input is a folder, not an audio file: " + file.getFullPathName() };
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return { nullptr, "Input file not found: " + file.getFullPathName() };
     if (auto probe = file.createInputStream(); probe == nullptr)
         return { nullptr, "Couldn't read the input file " + file.getFullPathName() };
@@ -48,7 +48,7 @@ OpenedInput openInput (juce::AudioFormatManager& formats, const juce::File& file
         return { nullptr,
                  "The input has " + juce::String (reader->numChannels) +
                      " channels; only mono and stereo files can be rendered." };
-    if (!(reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
+    if (! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
         return { nullptr, "The input file is damaged: " + file.getFullPathName() };
     return { std::move (reader), {} };
 }
@@ -92,13 +92,13 @@ juce::String summaryLine (const juce::File& in,
 
 juce::String FileRenderer::checkOutput (const juce::File& file, bool force)
 {
-    if (!file.hasFileExtension ("wav"))
+    if (! file.hasFileExtension ("wav"))
         return "The output is written as WAV; give it a .wav name, not " + file.getFileName() + ".";
     if (file.isDirectory())
         return "The output is a folder: " + file.getFullPathName();
-    if (!file.getParentDirectory().isDirectory())
+    if (! file.getParentDirectory().isDirectory())
         return "Output folder does not exist: " + file.getParentDirectory().getFullPathName();
-    if (file.exists() && !force)
+    if (file.exists() && ! force)
         return "Output file already exists: " + file.getFullPathName() + " (use --force to replace it).";
     return {};
 }
@@ -138,7 +138,7 @@ Outcome FileRenderer::render (const RenderOptions& options, const OfflineHost::S
     const auto stats = host.render (
         reader.lengthInSamples,
         [&] (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
-        { readFailed = !reader.read (&block, 0, numSamples, position, true, true) || readFailed; },
+        { readFailed = ! reader.read (&block, 0, numSamples, position, true, true) || readFailed; },
         [&] (const juce::AudioBuffer<float>& block, int numSamples) { return writer.write (block, numSamples); },
         options.tailSeconds,
         [&] (juce::int64 done, bool inTail) { progress.update (done, inTail); },

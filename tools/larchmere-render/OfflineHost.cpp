@@ -39,7 +39,7 @@ juce::String OfflineHost::prepare (double newSampleRate, int newNumChannels, int
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
-    if (newNumChannels < 1 || newNumChannels > 2 || !processor->setBusesLayout (layout))
+    if (newNumChannels < 1 || newNumChannels > 2 || ! processor->setBusesLayout (layout))
         return "The plug-in cannot process " + juce::String (newNumChannels) + " channels; use a mono or stereo file.";
 
     sampleRate = newSampleRate;
@@ -78,9 +78,9 @@ OfflineHost::Stats OfflineHost::render (juce::int64 inputLength,
     {
         for (int channel = 0; channel < numChannels; ++channel)
             stats.peak = juce::jmax (stats.peak, block.getMagnitude (channel, 0, numSamples));
-        if (!sink (block, numSamples))
+        if (! sink (block, numSamples))
             stats.sinkFailed = true;
-        return !stats.sinkFailed;
+        return ! stats.sinkFailed;
     };
 
     for (juce::int64 position = 0; position < inputLength; position += blockSize)
@@ -90,7 +90,7 @@ OfflineHost::Stats OfflineHost::render (juce::int64 inputLength,
         const auto numSamples = int (juce::jmin (juce::int64 (blockSize), inputLength - position));
         source (block, position, numSamples);
         processBlock (numSamples);
-        if (!deliver (numSamples))
+        if (! deliver (numSamples))
             return stats;
         stats.inputSamples += numSamples;
         progress (stats.inputSamples, false);
@@ -100,7 +100,7 @@ OfflineHost::Stats OfflineHost::render (juce::int64 inputLength,
     TailDetector detector;
     detector.prepare (sampleRate, tailSeconds.value_or (processor->getTailLengthSeconds()));
     const auto fixedTail = juce::int64 (std::llround (tailSeconds.value_or (0.0) * sampleRate));
-    while (tailSeconds ? stats.tailSamples < fixedTail : !detector.isFinished())
+    while (tailSeconds ? stats.tailSamples < fixedTail : ! detector.isFinished())
     {
         if (stopRequested())
             return stats.stopped = true, stats;
@@ -109,9 +109,9 @@ OfflineHost::Stats OfflineHost::render (juce::int64 inputLength,
             numSamples = int (juce::jmin (juce::int64 (blockSize), fixedTail - stats.tailSamples));
         block.clear();
         processBlock (numSamples);
-        if (!tailSeconds)
+        if (! tailSeconds)
             numSamples = detector.samplesToKeep (block, numSamples);
-        if (numSamples > 0 && !deliver (numSamples))
+        if (numSamples > 0 && ! deliver (numSamples))
             return stats;
         stats.tailSamples += numSamples;
         progress (stats.inputSamples + stats.tailSamples, true);

@@ -20,7 +20,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> OfflinePlayHead::getPosition()
 
     PositionInfo info;
     info.setBpm (bpm);
-    info.setTimeSignature (TimeSignature{ kBeatsPerBar, 4 });
+    info.setTimeSignature (TimeSignature { kBeatsPerBar, 4 });
     info.setTimeInSamples (samplePosition);
     info.setTimeInSeconds (seconds);
     info.setPpqPosition (ppq);

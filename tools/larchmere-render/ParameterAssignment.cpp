@@ -57,7 +57,7 @@ Result parseChoice (juce::AudioParameterChoice& parameter, const juce::String& t
     if (textnumbers::parseNumber (text))
     {
         const auto number = textnumbers::parseWholeNumber (text);
-        if (!number || *number < 0 || *number >= choices.size())
+        if (! number || *number < 0 || *number >= choices.size())
             return failure (parameter.getParameterID() + "=" + text +
                             " is out of range: " + parameter.getParameterID() + " takes " + accepted + ".");
         return success (parameter, double (*number));
@@ -120,7 +120,7 @@ Result parseContinuous (juce::RangedAudioParameter& parameter, const juce::Strin
     }
 
     const auto reading = textnumbers::parseNumberWithUnit (text);
-    if (!reading)
+    if (! reading)
         return failure (id + " needs a number (" + ParameterAssignment::describeRange (parameter) + "), not " +
                         quoted (text) + ".");
 
@@ -129,7 +129,7 @@ Result parseContinuous (juce::RangedAudioParameter& parameter, const juce::Strin
     const auto label = parameter.getLabel();
     const auto plainUnits = unit.isEmpty() || (label.isNotEmpty() && unit.equalsIgnoreCase (label)) ||
                             (showsHertz (parameter) && unit.equalsIgnoreCase ("Hz"));
-    if (!plainUnits)
+    if (! plainUnits)
     {
         if (showsHertz (parameter) && (unit.equalsIgnoreCase ("k") || unit.equalsIgnoreCase ("kHz")))
             plain *= kKilo;
@@ -190,7 +190,7 @@ juce::String ParameterAssignment::describeRange (const juce::RangedAudioParamete
 
     const auto& range = parameter.getNormalisableRange();
     auto text = textnumbers::format (range.start) + " to " + textnumbers::format (range.end);
-    if (const auto unit = unitOf (parameter); unit.isNotEmpty() && !isDelayTime (parameter))
+    if (const auto unit = unitOf (parameter); unit.isNotEmpty() && ! isDelayTime (parameter))
         text << " " << unit;
     if (isDelayTime (parameter))
         text << " (knob position; or " << parameter.getText (0.0f, 0) << " to " << parameter.getText (1.0f, 0) << ")";

@@ -46,7 +46,7 @@ juce::String PresetChooser::apply (larchmere::presets::PresetManager& manager, c
     {
         const auto number = textnumbers::parseWholeNumber (choice);
         const auto last = manager.getNumFactoryPresets() - 1;
-        if (!number || *number < 0 || *number > last)
+        if (! number || *number < 0 || *number > last)
             return "Preset index " + choice + " is out of range: use 0 to " + juce::String (last) +
                    " (see --list-presets).";
         manager.applyFactory (int (*number));
@@ -70,11 +70,11 @@ juce::String PresetChooser::apply (larchmere::presets::PresetManager& manager, c
 
 juce::String PresetChooser::applyFile (larchmere::presets::PresetManager& manager, const juce::File& file)
 {
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return "Preset file not found: " + file.getFullPathName();
-    if (!file.hasReadAccess())
+    if (! file.hasReadAccess())
         return "Couldn't read the preset file " + file.getFullPathName();
-    if (!manager.loadPresetFile (file))
+    if (! manager.loadPresetFile (file))
         return "Couldn't load the preset file " + file.getFullPathName() + ": it is damaged or not a " +
                manager.getProductName() + " preset.";
     return {};

@@ -24,7 +24,7 @@ juce::String rangeError (const juce::String& option, const juce::String& value, 
 juce::String parseBpm (const juce::String& value, RenderOptions& options)
 {
     const auto bpm = textnumbers::parseNumber (value);
-    if (!bpm)
+    if (! bpm)
         return "--bpm needs a number, not \"" + value + "\".";
     if (*bpm < RenderCommandLine::kMinBpm || *bpm > RenderCommandLine::kMaxBpm)
         return rangeError ("--bpm",
@@ -38,7 +38,7 @@ juce::String parseBpm (const juce::String& value, RenderOptions& options)
 juce::String parseBlock (const juce::String& value, RenderOptions& options)
 {
     const auto size = textnumbers::parseWholeNumber (value);
-    if (!size)
+    if (! size)
         return "--block needs a whole number of samples, not \"" + value + "\".";
     if (*size < RenderCommandLine::kMinBlockSize || *size > RenderCommandLine::kMaxBlockSize)
         return rangeError ("--block",
@@ -52,7 +52,7 @@ juce::String parseBlock (const juce::String& value, RenderOptions& options)
 juce::String parseTail (const juce::String& value, RenderOptions& options)
 {
     const auto seconds = textnumbers::parseNumber (value);
-    if (!seconds)
+    if (! seconds)
         return "--tail needs a number of seconds, not \"" + value + "\".";
     if (*seconds < 0.0 || *seconds > RenderCommandLine::kMaxTailSeconds)
         return rangeError ("--tail", value, "0 to " + textnumbers::format (RenderCommandLine::kMaxTailSeconds) + " s");
@@ -114,7 +114,7 @@ juce::String parseValueOption (const juce::String& name, const juce::String& val
 
 bool takesValue (const juce::String& name)
 {
-    return juce::StringArray{ "--preset", "--set", "--bpm", "--block", "--tail", "--bits", "--demo" }.contains (name);
+    return juce::StringArray { "--preset", "--set", "--bpm", "--block", "--tail", "--bits", "--demo" }.contains (name);
 }
 
 // Flags that do one thing and exit win over everything else, so
@@ -137,9 +137,9 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
 {
     juce::StringArray positional;
     std::optional<RenderAction> informational;
-    OptionReader reader{ arguments };
+    OptionReader reader { arguments };
 
-    while (!reader.atEnd())
+    while (! reader.atEnd())
     {
         const auto argument = reader.next();
         if (const auto action = informationalAction (argument))
@@ -190,7 +190,7 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
 
     if (options.action == RenderAction::demo)
     {
-        if (!positional.isEmpty())
+        if (! positional.isEmpty())
             return "--demo makes its own input; leave out IN and OUT.";
         return {};
     }

@@ -14,7 +14,7 @@ void TailDetector::prepare (double sampleRate, double maxTailSeconds)
 
 int TailDetector::samplesToKeep (const juce::AudioBuffer<float>& block, int numSamples)
 {
-    for (int i = 0; i < numSamples && !finished; ++i)
+    for (int i = 0; i < numSamples && ! finished; ++i)
     {
         bool silent = true;
         for (int channel = 0; channel < block.getNumChannels(); ++channel)

@@ -23,7 +23,7 @@ std::optional<LeadingNumber> readLeadingNumber (const std::string& text)
     char* end = nullptr;
     errno = 0;
     const auto value = std::strtod (start, &end);
-    if (end == start || errno == ERANGE || !std::isfinite (value))
+    if (end == start || errno == ERANGE || ! std::isfinite (value))
         return std::nullopt;
 
     // strtod also reads "inf", "nan" and hexadecimal; only plain decimals are wanted.
@@ -31,7 +31,7 @@ std::optional<LeadingNumber> readLeadingNumber (const std::string& text)
     if (consumed.find_first_of ("xXiInN") != std::string::npos)
         return std::nullopt;
 
-    return LeadingNumber{ value, size_t (end - start) };
+    return LeadingNumber { value, size_t (end - start) };
 }
 } // namespace
 
@@ -39,7 +39,7 @@ std::optional<double> parseNumber (const juce::String& text)
 {
     const auto s = text.trim().toStdString();
     const auto leading = readLeadingNumber (s);
-    if (!leading || leading->length != s.size())
+    if (! leading || leading->length != s.size())
         return std::nullopt;
     return leading->number;
 }
@@ -48,16 +48,16 @@ std::optional<NumberWithUnit> parseNumberWithUnit (const juce::String& text)
 {
     const auto s = text.trim().toStdString();
     const auto leading = readLeadingNumber (s);
-    if (!leading)
+    if (! leading)
         return std::nullopt;
-    return NumberWithUnit{ leading->number, juce::String (s.substr (leading->length)).trim() };
+    return NumberWithUnit { leading->number, juce::String (s.substr (leading->length)).trim() };
 }
 
 std::optional<long long> parseWholeNumber (const juce::String& text)
 {
     const auto number = parseNumber (text);
     constexpr double kLargest = 1.0e15; // far beyond any count or index here, still exact in a double
-    if (!number || std::abs (*number) > kLargest || !juce::exactlyEqual (*number, std::floor (*number)))
+    if (! number || std::abs (*number) > kLargest || ! juce::exactlyEqual (*number, std::floor (*number)))
         return std::nullopt;
     return static_cast<long long> (*number);
 }

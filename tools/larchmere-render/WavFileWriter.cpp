@@ -53,7 +53,7 @@ juce::String WavFileWriter::commit (bool replaceExisting)
     flushed = flushed && fileStream->getStatus().wasOk();
     writer.reset();
     fileStream = nullptr;
-    if (!flushed)
+    if (! flushed)
         return "Couldn't write " + output.getTarget().getFullPathName() + ". The disk may be full.";
     return output.commit (replaceExisting);
 }

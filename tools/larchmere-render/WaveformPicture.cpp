@@ -6,13 +6,13 @@
 
 namespace
 {
-const juce::Colour kBackground{ 0xff1c1e21 };
-const juce::Colour kLaneBackground{ 0xff25282c };
-const juce::Colour kGrid{ 0xff3a3e44 };
-const juce::Colour kText{ 0xffe8e2d4 };
-const juce::Colour kMutedText{ 0xff9a968c };
-const juce::Colour kLeftColour{ 0xffe0a040 };  // amber
-const juce::Colour kRightColour{ 0xff48b8b0 }; // teal
+const juce::Colour kBackground { 0xff1c1e21 };
+const juce::Colour kLaneBackground { 0xff25282c };
+const juce::Colour kGrid { 0xff3a3e44 };
+const juce::Colour kText { 0xffe8e2d4 };
+const juce::Colour kMutedText { 0xff9a968c };
+const juce::Colour kLeftColour { 0xffe0a040 };  // amber
+const juce::Colour kRightColour { 0xff48b8b0 }; // teal
 constexpr float kMargin = 40.0f;
 constexpr float kHeaderHeight = 76.0f;
 constexpr float kAxisHeight = 34.0f;
@@ -135,7 +135,7 @@ juce::String WaveformPicture::savePng (const juce::Image& image, const juce::Fil
     if (auto error = output.open(); error.isNotEmpty())
         return error;
     juce::PNGImageFormat png;
-    if (!png.writeImageToStream (image, *output.getStream()))
+    if (! png.writeImageToStream (image, *output.getStream()))
         return "Couldn't write " + file.getFullPathName();
     return output.commit (true);
 }

@@ -15,7 +15,7 @@
 namespace
 {
 constexpr int kSignalExitBase = 128; // shells report death by signal N as 128 + N
-std::atomic<int> interruptSignal{ 0 };
+std::atomic<int> interruptSignal { 0 };
 
 extern "C" void requestInterrupt (int signalNumber)
 {
@@ -33,7 +33,7 @@ void installInterruptHandlers()
 void printTo (std::FILE* stream, const juce::String& text)
 {
     std::fputs (text.toRawUTF8(), stream);
-    if (!text.endsWithChar ('\n'))
+    if (! text.endsWithChar ('\n'))
         std::fputc ('\n', stream);
 }
 
