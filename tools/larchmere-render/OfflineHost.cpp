@@ -86,7 +86,10 @@ OfflineHost::Stats OfflineHost::render (juce::int64 inputLength,
     for (juce::int64 position = 0; position < inputLength; position += blockSize)
     {
         if (stopRequested())
-            return stats.stopped = true, stats;
+        {
+            stats.stopped = true;
+            return stats;
+        }
         const auto numSamples = int (juce::jmin (juce::int64 (blockSize), inputLength - position));
         source (block, position, numSamples);
         processBlock (numSamples);
@@ -103,7 +106,10 @@ OfflineHost::Stats OfflineHost::render (juce::int64 inputLength,
     while (tailSeconds ? stats.tailSamples < fixedTail : ! detector.isFinished())
     {
         if (stopRequested())
-            return stats.stopped = true, stats;
+        {
+            stats.stopped = true;
+            return stats;
+        }
         auto numSamples = blockSize;
         if (tailSeconds)
             numSamples = int (juce::jmin (juce::int64 (blockSize), fixedTail - stats.tailSamples));
