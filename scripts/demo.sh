@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the plug-in and installs it for this user:
 # the VST3 bundle into ~/.vst3 and the standalone app into ~/.local/bin.
+# Then builds the command-line renderer and renders the demo with it.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -17,3 +18,11 @@ install -m 755 "$standalone_app" "$app_dest/Larchmere Tape Delay"
 
 echo "Installed the VST3 plug-in: $vst3_dest/Larchmere Tape Delay.vst3"
 echo "Installed the standalone app: $app_dest/Larchmere Tape Delay"
+
+# The demo: a short phrase through several factory presets, rendered by the
+# same processor the plug-in runs, as WAV files and pictures.
+build --target larchmere-render
+demo_dir="$build_dir/demo"
+"$render_tool" --demo "$demo_dir"
+echo "Rendered the demo into $demo_dir (index.md lists the files)"
+echo "Render your own files: $render_tool IN.wav OUT.wav --preset \"Dub Echo\" (see --help)"

@@ -1,0 +1,13 @@
+#pragma once
+
+// The texts of --list-presets and --list-params, read from a live processor
+// so they always match what the plug-in publishes.
+
+#include "core/LarchmereEffectsAudioProcessor.h"
+
+class Catalogue
+{
+public:
+    static juce::String presets (const LarchmereEffectsAudioProcessor& processor);
+    static juce::String parameters (LarchmereEffectsAudioProcessor& processor);
+};
