@@ -10,7 +10,7 @@ sanitize_dir=${LARCHMERE_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
 
 echo "== sanitizer build"
 start=$(date +%s)
-cmake -S "$repo_root" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARCHMERE_SANITIZE=ON
+cmake -S "$repo_root" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARCHMERE_SANITIZE=ON
 cmake --build "$sanitize_dir" --target larchmere_fuzz_tests
 built=$(date +%s)
 
