@@ -60,6 +60,7 @@ void setSmootherTarget (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Li
     else
         smoother.setTargetValue (target);
 }
+
 // Root attributes of the saved state beside the parameter values.
 constexpr const char* kPresetAttribute = "preset";
 constexpr const char* kPresetModifiedAttribute = "presetModified";
