@@ -169,19 +169,24 @@ inline Langevin langevin (double q) noexcept
     const double slope = (minus * minus - a * a * plus * plus) * inverse * inverse + 1.0;
     return { q < 0.0 ? -value : value, slope };
 }
-// e^x for a pair; the same steps as the scalar form, lane by lane. Only the
-// table lookup and the scale are built per lane.
-inline Double2 exp (Double2 x) noexcept
+// e^(2 y) for a pair; the same steps as the scalar exp of 2 y, lane by lane.
+// Doubling is exact, so scaling y by twice the constant rounds exactly as
+// scaling 2 y does, and the doubling leaves the critical path. Only the table
+// lookup and the scale are built per lane.
+inline Double2 expOfTwice (Double2 y) noexcept
 {
     constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
     constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
     constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
     constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
-    constexpr double kLimit = 700.0;
+    constexpr double kHalfLimit = 350.0;
 
-    x = x < splat (-kLimit) ? splat (-kLimit) : (x > splat (kLimit) ? splat (kLimit) : x);
+    // min and max return their second operand when either is NaN, as the
+    // scalar form's comparisons do.
+    y = __builtin_ia32_minpd (splat (kHalfLimit), __builtin_ia32_maxpd (splat (-kHalfLimit), y));
+    const Double2 x = 2.0 * y;
 
-    const Double2 shifted = x * kScaledLog2e + kRoundingShifter;
+    const Double2 shifted = y * (2.0 * kScaledLog2e) + kRoundingShifter;
     const Double2 n = shifted - kRoundingShifter;
     const Double2 r = (x - n * kLn2High) - n * kLn2Low;
 
@@ -207,8 +212,8 @@ inline Double2 exp (Double2 x) noexcept
 inline Double2 tanh (Double2 x) noexcept
 {
     constexpr double kSaturated = 20.0;
-    x = x < splat (-kSaturated) ? splat (-kSaturated) : (x > splat (kSaturated) ? splat (kSaturated) : x);
-    return 1.0 - 2.0 / (fastmath::exp (2.0 * x) + 1.0);
+    x = __builtin_ia32_minpd (splat (kSaturated), __builtin_ia32_maxpd (splat (-kSaturated), x));
+    return 1.0 - 2.0 / (expOfTwice (x) + 1.0);
 }
 
 struct Langevin2
@@ -236,7 +241,7 @@ inline Langevin2 langevin (Double2 q) noexcept
     const Double2 seriesSlope =
         (c1 + s * (3.0 * c2)) + s2 * ((5.0 * c3 + s * (7.0 * c4)) + s2 * (9.0 * c5 + s * (11.0 * c6)));
 
-    const Double2 e = fastmath::exp (2.0 * a);
+    const Double2 e = expOfTwice (a);
     const Double2 plus = e + 1.0;
     const Double2 minus = e - 1.0;
     const Double2 inverse = 1.0 / (a * minus);
