@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace larchmere
 {
@@ -110,6 +113,42 @@ TEST (FastMathTest, LangevinMatchesItsDefinitionWhereThePlainFormulaCancels)
     const auto tiny = fastmath::langevin (5.0e-5);
     EXPECT_DOUBLE_EQ (tiny.value, 5.0e-5 / 3.0);
     EXPECT_DOUBLE_EQ (tiny.slope, 1.0 / 3.0);
+}
+// The stereo paths run two channels through the pair forms; a lane that
+// rounded differently from the scalar form would make the left and right
+// channels of the same signal drift apart. Every lane must match bit for bit,
+// across the branch edges of each function and for values out of range.
+TEST (FastMathTest, PairFormsMatchTheScalarFormsBitForBitInBothLanes)
+{
+    std::vector<double> inputs { 0.0,       -0.0,  1.0e-5, 9.99999e-5, 1.0e-4,
+                                 0.0999999, 0.1,   0.5,    12.03,      20.0,
+                                 20.5,      349.0, 351.0,  1.0e6,      std::numeric_limits<double>::quiet_NaN() };
+    for (double magnitude = 1.0e-6; magnitude < 30.0; magnitude *= 1.01)
+        inputs.push_back (magnitude);
+    const size_t positives = inputs.size();
+    for (size_t i = 0; i < positives; ++i)
+        inputs.push_back (-inputs[i]);
+
+    // Bit patterns, so that NaN matches NaN and +0 differs from -0.
+    auto same = [] (double a, double b)
+    { return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0; };
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        // Each value in both lanes, beside a different neighbour.
+        const double x = inputs[i];
+        const double other = inputs[(i * 7 + 3) % inputs.size()];
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            fastmath::Double2 pair { other, other };
+            pair[lane] = x;
+            const auto langevinPair = fastmath::langevin (pair);
+            const auto langevinScalar = fastmath::langevin (x);
+            EXPECT_TRUE (same (fastmath::tanh (pair)[lane], fastmath::tanh (x))) << "tanh " << x;
+            EXPECT_TRUE (same (fastmath::expOfTwice (pair)[lane], fastmath::exp (2.0 * x))) << "exp " << x;
+            EXPECT_TRUE (same (langevinPair.value[lane], langevinScalar.value)) << "langevin " << x;
+            EXPECT_TRUE (same (langevinPair.slope[lane], langevinScalar.slope)) << "langevin slope " << x;
+        }
+    }
 }
 } // namespace
 } // namespace larchmere

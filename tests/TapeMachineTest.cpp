@@ -294,6 +294,50 @@ TEST_F (TapeMachineTest, NonFiniteInputIsTreatedAsSilenceAndTheTapeRecovers)
         ASSERT_TRUE (std::isfinite (output[i])) << "sample " << i;
     EXPECT_LT (test::peakAbs (output.data(), (int)output.size()), 100.0);
 }
+// The two channels share each stage in the lanes of one register, and mono
+// repeats the only channel in the spare lane. Each channel of a stereo run
+// must come out exactly as the same signal run alone, whatever the other
+// channel carries, through a glide and a change of mix.
+TEST (TapeMachineStereoTest, EachChannelMatchesTheSameSignalRunAlone)
+{
+    constexpr int kSamples = 64 * 120;
+    std::vector<float> left (kSamples), right (kSamples);
+    for (int i = 0; i < kSamples; ++i)
+    {
+        const double t = i / kModelRate;
+        left[(size_t)i] = static_cast<float> (0.9 * std::sin (2.0 * 3.141592653589793 * 220.0 * t));
+        right[(size_t)i] = static_cast<float> (1.4 * std::sin (2.0 * 3.141592653589793 * 3100.0 * t) + 0.2);
+    }
+
+    auto runChannels = [] (std::vector<std::vector<float>> signals)
+    {
+        TapeMachine m;
+        m.prepare (kModelRate, hostBaseDelay (kHostRate));
+        m.setParameters (2.0f, 0.9f, 0.6f, 1.0f, true);
+        for (int start = 0; start < kSamples; start += kBlock)
+        {
+            if (start == kSamples / 2)
+                m.setParameters (0.5f, 0.3f, 0.6f, 0.8f, false); // glides over the next blocks
+            std::vector<float*> channels;
+            for (auto& s : signals)
+                channels.push_back (s.data() + start);
+            const float mix = start < kSamples / 4 ? 1.0f : 0.6f;
+            m.process (channels.data(), static_cast<int> (channels.size()), kBlock, mix, mix);
+        }
+        return signals;
+    };
+
+    const auto stereo = runChannels ({ left, right });
+    const auto leftAlone = runChannels ({ left });
+    const auto rightAlone = runChannels ({ right });
+    for (size_t i = 0; i < (size_t)kSamples; ++i)
+    {
+        ASSERT_EQ (stereo[0][i], leftAlone[0][i]) << "left, sample " << i;
+        ASSERT_EQ (stereo[1][i], rightAlone[0][i]) << "right, sample " << i;
+    }
+    EXPECT_GT (test::peakAbs (stereo[1].data(), kSamples), 0.1f); // the tape really played
+}
+
 TEST (TapeMachineLifecycleTest, AnUnpreparedMachineLeavesAudioAlone)
 {
     TapeMachine unprepared;

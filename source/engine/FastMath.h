@@ -5,7 +5,11 @@
 // several per sample; these cost a few, inline. exp and tanh stay within about
 // 4e-16 of the exact functions, sin and cos within 5e-14 and the Langevin
 // function within 1e-10 relative (checked in the tests): far below anything
-// audible and below the model's own single-precision steps.
+// audible and below the model's own single-precision steps. The pair forms
+// (Double2) run two independent values, one per channel, through the same
+// operations in the two lanes of one SSE register: each lane rounds exactly as
+// the scalar form does, so stereo costs little more than mono and the results
+// are bit-identical.
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +18,14 @@
 
 namespace larchmere::fastmath
 {
+using Double2 = double __attribute__ ((vector_size (16)));
+using Int2 = std::int64_t __attribute__ ((vector_size (16)));
+
+inline Double2 splat (double x) noexcept
+{
+    return Double2 { x, x };
+}
+
 inline constexpr double kPi = 3.141592653589793238462643383279502884;
 inline constexpr double kTwoPi = 2.0 * kPi;
 
@@ -156,5 +168,90 @@ inline Langevin langevin (double q) noexcept
     const double value = (a * plus - minus) * inverse;
     const double slope = (minus * minus - a * a * plus * plus) * inverse * inverse + 1.0;
     return { q < 0.0 ? -value : value, slope };
+}
+// e^(2 y) for a pair; the same steps as the scalar exp of 2 y, lane by lane.
+// Doubling is exact, so scaling y by twice the constant rounds exactly as
+// scaling 2 y does, and the doubling leaves the critical path. Only the table
+// lookup and the scale are built per lane.
+inline Double2 expOfTwice (Double2 y) noexcept
+{
+    constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
+    constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
+    constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
+    constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
+    constexpr double kHalfLimit = 350.0;
+
+    // min and max return their second operand when either is NaN, as the
+    // scalar form's comparisons do.
+    y = __builtin_ia32_minpd (splat (kHalfLimit), __builtin_ia32_maxpd (splat (-kHalfLimit), y));
+    const Double2 x = 2.0 * y;
+
+    const Double2 shifted = y * (2.0 * kScaledLog2e) + kRoundingShifter;
+    const Double2 n = shifted - kRoundingShifter;
+    const Double2 r = (x - n * kLn2High) - n * kLn2Low;
+
+    const Double2 r2 = r * r;
+    const Double2 p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
+
+    const auto shiftedBits = __builtin_bit_cast(Int2, shifted);
+    Double2 table, scale;
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        const auto whole = static_cast<std::int32_t> (shiftedBits[lane]);
+        const int j = whole & (detail::kExpTableSize - 1);
+        const std::int64_t exponent = (whole >> detail::kExpTableBits) + 1023;
+        const std::uint64_t scaleBits = static_cast<std::uint64_t> (exponent) << 52;
+        double laneScale;
+        std::memcpy (&laneScale, &scaleBits, sizeof laneScale);
+        table[lane] = detail::expTable.values[j];
+        scale[lane] = laneScale;
+    }
+    return p * table * scale;
+}
+
+inline Double2 tanh (Double2 x) noexcept
+{
+    constexpr double kSaturated = 20.0;
+    x = __builtin_ia32_minpd (splat (kSaturated), __builtin_ia32_maxpd (splat (-kSaturated), x));
+    return 1.0 - 2.0 / (expOfTwice (x) + 1.0);
+}
+
+struct Langevin2
+{
+    Double2 value;
+    Double2 slope;
+};
+
+// The Langevin function for a pair. Both lanes compute all three forms and
+// keep the one their own magnitude selects; the forms a lane discards may be
+// infinite or NaN, which the selection drops.
+inline Langevin2 langevin (Double2 q) noexcept
+{
+    constexpr double kLinearBelow = 0.0001;
+    constexpr double kSeriesBelow = 0.1;
+    constexpr std::int64_t kMagnitudeBits = 0x7fffffffffffffffLL;
+
+    const auto a = __builtin_bit_cast(Double2, __builtin_bit_cast(Int2, q) & kMagnitudeBits);
+
+    constexpr double c1 = 1.0 / 3.0, c2 = -1.0 / 45.0, c3 = 2.0 / 945.0, c4 = -1.0 / 4725.0, c5 = 2.0 / 93555.0,
+                     c6 = -1382.0 / 638512875.0;
+    const Double2 s = q * q;
+    const Double2 s2 = s * s;
+    const Double2 seriesValue = ((c1 + s * c2) + s2 * ((c3 + s * c4) + s2 * (c5 + s * c6))) * q;
+    const Double2 seriesSlope =
+        (c1 + s * (3.0 * c2)) + s2 * ((5.0 * c3 + s * (7.0 * c4)) + s2 * (9.0 * c5 + s * (11.0 * c6)));
+
+    const Double2 e = expOfTwice (a);
+    const Double2 plus = e + 1.0;
+    const Double2 minus = e - 1.0;
+    const Double2 inverse = 1.0 / (a * minus);
+    const Double2 magnitude = (a * plus - minus) * inverse;
+    const Double2 expValue = q < splat (0.0) ? -magnitude : magnitude;
+    const Double2 expSlope = (minus * minus - a * a * plus * plus) * inverse * inverse + 1.0;
+
+    const auto linear = a < splat (kLinearBelow);
+    const auto series = a < splat (kSeriesBelow);
+    return { linear ? q / 3.0 : (series ? seriesValue : expValue),
+             linear ? splat (1.0 / 3.0) : (series ? seriesSlope : expSlope) };
 }
 } // namespace larchmere::fastmath

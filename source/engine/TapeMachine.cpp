@@ -186,6 +186,26 @@ int substepsFor (double fieldStep) noexcept
 }
 
 constexpr double kSubstepFraction[kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
+
+// The pair forms of the filters: the same operations as the scalar ones, one
+// channel per lane.
+template <typename Pair>
+fastmath::Double2 processFirstOrderPair (const FirstOrderCoefficients& c, Pair& s, fastmath::Double2 x) noexcept
+{
+    const fastmath::Double2 y = c.b0 * x + c.b1 * s.x1 - c.a1 * s.y1;
+    s.x1 = x;
+    s.y1 = y;
+    return y;
+}
+
+template <typename Pair>
+fastmath::Double2 processBiquadPair (const BiquadCoefficients& c, Pair& s, fastmath::Double2 x) noexcept
+{
+    const fastmath::Double2 y = c.b0 * x + s.s1;
+    s.s1 = c.b1 * x - c.a1 * y + s.s2;
+    s.s2 = c.b2 * x - c.a2 * y;
+    return y;
+}
 } // namespace
 
 TapeMachine::TapeMachine()
@@ -392,61 +412,70 @@ double TapeMachine::recordSaturation (ChannelState& state, double x) const noexc
 }
 
 // dM/dt of the Jiles-Atherton model at field H and magnetisation M while the
-// field moves at fieldRate. The irreversible and total terms are put over one
-// common denominator so a step costs one division beyond the Langevin's.
-inline double TapeMachine::magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept
+// field moves at fieldRate, for both channels at once. The irreversible and
+// total terms are put over one common denominator so a step costs one
+// division beyond the Langevin's.
+inline fastmath::Double2 TapeMachine::magnetisationSlope (fastmath::Double2 field,
+                                                          fastmath::Double2 fieldRate,
+                                                          fastmath::Double2 magnetisation) const noexcept
 {
+    using fastmath::splat;
     const double c = hysteresisC;
     const auto langevin = fastmath::langevin (field + kCoupling * magnetisation);
 
-    const double direction = fieldRate >= 0.0 ? 1.0 : -1.0;
-    const double towardsAnhysteretic = kSaturation * langevin.value - magnetisation;
-    double denominator = (1.0 - c) * direction * kPinning - kCoupling * towardsAnhysteretic;
-    if (std::abs (denominator) < kMinDenominator)
-        denominator = denominator < 0.0 ? -kMinDenominator : kMinDenominator;
+    const fastmath::Double2 direction = fieldRate >= splat (0.0) ? splat (1.0) : splat (-1.0);
+    const fastmath::Double2 towardsAnhysteretic = kSaturation * langevin.value - magnetisation;
+    fastmath::Double2 denominator = (1.0 - c) * direction * kPinning - kCoupling * towardsAnhysteretic;
+    const fastmath::Double2 clampedDenominator =
+        denominator < splat (0.0) ? splat (-kMinDenominator) : splat (kMinDenominator);
+    denominator = (denominator < splat (kMinDenominator) && denominator > splat (-kMinDenominator)) ? clampedDenominator
+                                                                                                    : denominator;
 
-    const double reversible = kSaturation * langevin.slope * c;
-    const double irreversible = towardsAnhysteretic * direction > 0.0 ? (1.0 - c) * towardsAnhysteretic : 0.0;
-    const double coupling = 1.0 - kCoupling * c * kSaturation * langevin.slope;
+    const fastmath::Double2 reversible = kSaturation * langevin.slope * c;
+    const fastmath::Double2 irreversible =
+        towardsAnhysteretic * direction > splat (0.0) ? (1.0 - c) * towardsAnhysteretic : splat (0.0);
+    const fastmath::Double2 coupling = 1.0 - kCoupling * c * kSaturation * langevin.slope;
     return (reversible * denominator + irreversible) / (denominator * coupling) * fieldRate;
 }
 
 // One sample of the Jiles-Atherton model, integrated with midpoint
-// Runge-Kutta steps whose count follows the field's slope. The channels step
-// in lockstep: their chains are independent, so the processor overlaps them.
+// Runge-Kutta steps whose count follows the field's slope. The two channels
+// step together in the lanes of one register; a channel that needs fewer
+// substeps keeps its magnetisation while the other finishes. With one
+// channel the second lane repeats the first and is never stored.
 void TapeMachine::hysteresis (double* signal, int numChannels) noexcept
 {
+    using fastmath::Double2;
     int substeps[kMaxChannels] {};
-    double dt[kMaxChannels] {}, fieldRate[kMaxChannels] {}, fieldPerSubstep[kMaxChannels] {};
-    double field[kMaxChannels] {}, m[kMaxChannels] {};
+    Double2 dt {}, fieldRate {}, fieldPerSubstep {}, start {}, fieldInput {}, m {};
     int mostSubsteps = 1;
 
-    for (int c = 0; c < numChannels; ++c)
+    for (int lane = 0; lane < kMaxChannels; ++lane)
     {
-        const auto& state = channelStates[c];
-        field[c] =
-            kFieldLimit * fastmath::tanh (static_cast<float> (signal[c]) * hysteresisDrive * (1.0 / kFieldLimit));
-        const double fieldStep = field[c] - state.previousField;
-        substeps[c] = substepsFor (fieldStep);
-        dt[c] = substepDuration[substeps[c]];
-        fieldRate[c] = stepRate * fieldStep;
-        fieldPerSubstep[c] = fieldStep * kSubstepFraction[substeps[c]];
-        m[c] = state.magnetisation;
-        mostSubsteps = std::max (mostSubsteps, substeps[c]);
+        const int c = std::min (lane, numChannels - 1);
+        fieldInput[lane] = static_cast<float> (signal[c]) * hysteresisDrive * (1.0 / kFieldLimit);
+        start[lane] = channelStates[c].previousField;
+        m[lane] = channelStates[c].magnetisation;
     }
+    const Double2 field = kFieldLimit * fastmath::tanh (fieldInput);
+    const Double2 fieldStep = field - start;
+
+    for (int lane = 0; lane < kMaxChannels; ++lane)
+    {
+        substeps[lane] = substepsFor (fieldStep[lane]);
+        dt[lane] = substepDuration[substeps[lane]];
+        fieldPerSubstep[lane] = fieldStep[lane] * kSubstepFraction[substeps[lane]];
+        mostSubsteps = std::max (mostSubsteps, substeps[lane]);
+    }
+    fieldRate = stepRate * fieldStep;
 
     for (int k = 0; k < mostSubsteps; ++k)
     {
-        for (int c = 0; c < numChannels; ++c)
-        {
-            if (k >= substeps[c])
-                continue;
-            const double start = channelStates[c].previousField;
-            const double k1 = magnetisationSlope (start + k * fieldPerSubstep[c], fieldRate[c], m[c]);
-            const double k2 =
-                magnetisationSlope (start + (k + 0.5) * fieldPerSubstep[c], fieldRate[c], m[c] + 0.5 * dt[c] * k1);
-            m[c] += dt[c] * k2;
-        }
+        const double substep = k;
+        const Double2 k1 = magnetisationSlope (start + substep * fieldPerSubstep, fieldRate, m);
+        const Double2 k2 = magnetisationSlope (start + (substep + 0.5) * fieldPerSubstep, fieldRate, m + 0.5 * dt * k1);
+        const fastmath::Int2 active { k < substeps[0] ? -1 : 0, k < substeps[1] ? -1 : 0 };
+        m = active ? m + dt * k2 : m;
     }
 
     for (int c = 0; c < numChannels; ++c)
@@ -551,10 +580,97 @@ void TapeMachine::processGliding (float* const* channels, int numChannels, int j
     }
 }
 
+// Gathers the filter states of the channels into lanes; with one channel the
+// second lane repeats the first.
+TapeMachine::ChannelPair TapeMachine::loadPair (int numChannels) const noexcept
+{
+    ChannelPair pair;
+    for (int lane = 0; lane < kMaxChannels; ++lane)
+    {
+        const auto& state = channelStates[std::min (lane, numChannels - 1)];
+        auto loadFirstOrder = [lane] (FirstOrderPair& to, const FirstOrderState& from)
+        {
+            to.x1[lane] = from.x1;
+            to.y1[lane] = from.y1;
+        };
+        auto loadBiquad = [lane] (BiquadPair& to, const BiquadState& from)
+        {
+            to.s1[lane] = from.s1;
+            to.s2[lane] = from.s2;
+        };
+        loadFirstOrder (pair.preEmphasis, state.preEmphasis);
+        loadFirstOrder (pair.deEmphasis, state.deEmphasis);
+        loadFirstOrder (pair.shelf, state.shelf);
+        loadFirstOrder (pair.lowPass110, state.lowPass110);
+        loadFirstOrder (pair.lowPass140, state.lowPass140);
+        loadFirstOrder (pair.highPass5, state.highPass5);
+        loadBiquad (pair.highPass, state.highPass);
+        loadBiquad (pair.bump1, state.bump1);
+        loadBiquad (pair.bump2, state.bump2);
+        loadBiquad (pair.gapLoss, state.gapLoss);
+    }
+    return pair;
+}
+
+void TapeMachine::storePair (const ChannelPair& pair, int numChannels) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& state = channelStates[c];
+        auto storeFirstOrder = [c] (FirstOrderState& to, const FirstOrderPair& from)
+        {
+            to.x1 = from.x1[c];
+            to.y1 = from.y1[c];
+        };
+        auto storeBiquad = [c] (BiquadState& to, const BiquadPair& from)
+        {
+            to.s1 = from.s1[c];
+            to.s2 = from.s2[c];
+        };
+        storeFirstOrder (state.preEmphasis, pair.preEmphasis);
+        storeFirstOrder (state.deEmphasis, pair.deEmphasis);
+        storeFirstOrder (state.shelf, pair.shelf);
+        storeFirstOrder (state.lowPass110, pair.lowPass110);
+        storeFirstOrder (state.lowPass140, pair.lowPass140);
+        storeFirstOrder (state.highPass5, pair.highPass5);
+        storeBiquad (state.highPass, pair.highPass);
+        storeBiquad (state.bump1, pair.bump1);
+        storeBiquad (state.bump2, pair.bump2);
+        storeBiquad (state.gapLoss, pair.gapLoss);
+    }
+}
+
+// recordChain for both channels at once.
+fastmath::Double2 TapeMachine::recordChain (ChannelPair& pair, fastmath::Double2 x) const noexcept
+{
+    const double gain = inputGain;
+    const fastmath::Double2 g = x * gain;
+    const fastmath::Double2 lows = processFirstOrderPair (lowPass140, pair.lowPass140, g);
+    const fastmath::Double2 bent = fastmath::tanh (kRecordSlope * (g + fastmath::tanh (lows) - lows + kRecordBias));
+    return processFirstOrderPair (preEmphasis, pair.preEmphasis, (bent - kRecordBiasTanh) * recordOutputScale);
+}
+
+// playbackChain for both channels at once.
+fastmath::Double2 TapeMachine::playbackChain (ChannelPair& pair, fastmath::Double2 z) const noexcept
+{
+    z = processFirstOrderPair (deEmphasis, pair.deEmphasis, z);
+    z = processBiquadPair (highPass, pair.highPass, z);
+    z = processBiquadPair (bump1, pair.bump1, z);
+    z = processBiquadPair (bump2, pair.bump2, z);
+    z = processBiquadPair (gapLoss, pair.gapLoss, z);
+    z = processFirstOrderPair (shelf, pair.shelf, z);
+
+    const fastmath::Double2 lows = processFirstOrderPair (lowPass110, pair.lowPass110, z);
+    const fastmath::Double2 shapedLows = fastmath::tanh (kPlaybackLowShape * lows) * (1.0 / kPlaybackLowShape);
+    const fastmath::Double2 bent = fastmath::tanh (kPlaybackSlope * (shapedLows - lows + z + kPlaybackBias));
+    return processFirstOrderPair (highPass5, pair.highPass5, (bent - kPlaybackBiasTanh) * playbackOutputScale);
+}
+
 // A run of samples with fixed coefficients, stage by stage: the record and
 // playback stages of successive samples do not wait for each other (only the
 // hysteresis carries state from sample to sample), so the processor overlaps
-// them instead of waiting out each sample's chain of tanh in turn.
+// them instead of waiting out each sample's chain of tanh in turn. Both
+// channels share each stage in the lanes of one register.
 void TapeMachine::processSteady (float* const* channels,
                                  int numChannels,
                                  int start,
@@ -580,9 +696,15 @@ void TapeMachine::processSteady (float* const* channels,
         return;
     }
 
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < count; ++i)
-            scratch.taped[c][i] = recordChain (channelStates[c], scratch.wet[c][i]);
+    const int second = numChannels - 1; // the lane-1 source: the first channel again in mono
+    auto pair = loadPair (numChannels);
+    for (int i = 0; i < count; ++i)
+    {
+        const fastmath::Double2 x { scratch.wet[0][i], scratch.wet[second][i] };
+        const fastmath::Double2 taped = recordChain (pair, x);
+        scratch.taped[0][i] = taped[0];
+        scratch.taped[1][i] = taped[1];
+    }
 
     for (int i = 0; i < count; ++i)
     {
@@ -595,13 +717,17 @@ void TapeMachine::processSteady (float* const* channels,
     }
 
     const double amount = current.amount;
-    for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i)
+    {
+        const fastmath::Double2 z =
+            playbackChain (pair, fastmath::Double2 { scratch.taped[0][i], scratch.taped[second][i] });
+        for (int c = 0; c < numChannels; ++c)
         {
-            const double z = playbackChain (channelStates[c], scratch.taped[c][i]);
             const double dry = scratch.dry[c][i];
-            channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z - dry));
+            channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z[c] - dry));
         }
+    }
+    storePair (pair, numChannels);
 }
 
 void TapeMachine::process (float* const* channels,

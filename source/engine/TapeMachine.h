@@ -9,6 +9,7 @@
 // are float. After prepare nothing allocates.
 
 #include "engine/Biquad.h"
+#include "engine/FastMath.h"
 
 #include <vector>
 
@@ -106,6 +107,21 @@ private:
         BiquadState highPass, bump1, bump2, gapLoss;
     };
 
+    // The filter states of both channels, one per lane, for the steady runs.
+    struct FirstOrderPair
+    {
+        fastmath::Double2 x1 {}, y1 {};
+    };
+    struct BiquadPair
+    {
+        fastmath::Double2 s1 {}, s2 {};
+    };
+    struct ChannelPair
+    {
+        FirstOrderPair preEmphasis, deEmphasis, shelf, lowPass110, lowPass140, highPass5;
+        BiquadPair highPass, bump1, bump2, gapLoss;
+    };
+
     void glideStep() noexcept;
     void updateDerived() noexcept;
     void advanceWow() noexcept;
@@ -119,11 +135,17 @@ private:
                         const double* mix,
                         bool colour) noexcept;
     double recordChain (ChannelState& state, float x) const noexcept;
+    ChannelPair loadPair (int numChannels) const noexcept;
+    void storePair (const ChannelPair& pair, int numChannels) noexcept;
+    fastmath::Double2 recordChain (ChannelPair& pair, fastmath::Double2 x) const noexcept;
+    fastmath::Double2 playbackChain (ChannelPair& pair, fastmath::Double2 z) const noexcept;
     double playbackChain (ChannelState& state, double z) const noexcept;
     double recordSaturation (ChannelState& state, double x) const noexcept;
     void hysteresis (double* signal, int numChannels) noexcept;
     double playbackEqualisation (ChannelState& state, double z) const noexcept;
-    double magnetisationSlope (double field, double fieldRate, double magnetisation) const noexcept;
+    fastmath::Double2 magnetisationSlope (fastmath::Double2 field,
+                                          fastmath::Double2 fieldRate,
+                                          fastmath::Double2 magnetisation) const noexcept;
     double playbackSaturation (ChannelState& state, double z) const noexcept;
     double nextRandom() noexcept;
 
