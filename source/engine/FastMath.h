@@ -26,6 +26,20 @@ inline Double2 splat (double x) noexcept
     return Double2 { x, x };
 }
 
+// Limits both lanes to [low, high]. A NaN lane stays NaN, as the scalar
+// forms' comparisons leave it; SSE2's min and max return their second
+// operand when either is NaN, which gives exactly that.
+inline Double2 clampLanes (Double2 x, double low, double high) noexcept
+{
+#if defined(__SSE2__)
+    return __builtin_ia32_minpd (splat (high), __builtin_ia32_maxpd (splat (low), x));
+#else
+    for (int lane = 0; lane < 2; ++lane)
+        x[lane] = x[lane] > high ? high : (x[lane] < low ? low : x[lane]);
+    return x;
+#endif
+}
+
 inline constexpr double kPi = 3.141592653589793238462643383279502884;
 inline constexpr double kTwoPi = 2.0 * kPi;
 
@@ -181,9 +195,7 @@ inline Double2 expOfTwice (Double2 y) noexcept
     constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
     constexpr double kHalfLimit = 350.0;
 
-    // min and max return their second operand when either is NaN, as the
-    // scalar form's comparisons do.
-    y = __builtin_ia32_minpd (splat (kHalfLimit), __builtin_ia32_maxpd (splat (-kHalfLimit), y));
+    y = clampLanes (y, -kHalfLimit, kHalfLimit);
     const Double2 x = 2.0 * y;
 
     const Double2 shifted = y * (2.0 * kScaledLog2e) + kRoundingShifter;
@@ -212,7 +224,7 @@ inline Double2 expOfTwice (Double2 y) noexcept
 inline Double2 tanh (Double2 x) noexcept
 {
     constexpr double kSaturated = 20.0;
-    x = __builtin_ia32_minpd (splat (kSaturated), __builtin_ia32_maxpd (splat (-kSaturated), x));
+    x = clampLanes (x, -kSaturated, kSaturated);
     return 1.0 - 2.0 / (expOfTwice (x) + 1.0);
 }
 
