@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace larchmere::test;
 
@@ -90,14 +93,14 @@ TEST_P (EchoArrival, ImpulseComesBackOnceAtTheSetTime)
 
 INSTANTIATE_TEST_SUITE_P (ScalePointsAndRates,
                           EchoArrival,
-                          ::testing::Values (EchoTimeCase{ 44100.0, kTime20ms, 0.02 },
-                                             EchoTimeCase{ 44100.0, kTime500ms, 0.5 },
-                                             EchoTimeCase{ 48000.0, kTime20ms, 0.02 },
-                                             EchoTimeCase{ 48000.0, kTime200ms, 0.2 },
-                                             EchoTimeCase{ 48000.0, 4.5f, std::sqrt (0.2 * 0.3) },
-                                             EchoTimeCase{ 48000.0, kTime2s, 2.0 },
-                                             EchoTimeCase{ 96000.0, kTime100ms, 0.1 },
-                                             EchoTimeCase{ 96000.0, kTime2s, 2.0 }));
+                          ::testing::Values (EchoTimeCase { 44100.0, kTime20ms, 0.02 },
+                                             EchoTimeCase { 44100.0, kTime500ms, 0.5 },
+                                             EchoTimeCase { 48000.0, kTime20ms, 0.02 },
+                                             EchoTimeCase { 48000.0, kTime200ms, 0.2 },
+                                             EchoTimeCase { 48000.0, 4.5f, std::sqrt (0.2 * 0.3) },
+                                             EchoTimeCase { 48000.0, kTime2s, 2.0 },
+                                             EchoTimeCase { 96000.0, kTime100ms, 0.1 },
+                                             EchoTimeCase { 96000.0, kTime2s, 2.0 }));
 
 // The tape model after the heads is not linear and remembers its last
 // magnetisation, so the reference is a single head fed three impulses, each
@@ -192,7 +195,7 @@ TEST_P (PingPong, RepeatsAlternateStartingLeft)
 
 INSTANTIATE_TEST_SUITE_P (Inputs,
                           PingPong,
-                          ::testing::Values (PingPongCase{ "LeftOnly", 1 }, PingPongCase{ "RightOnly", 2 }),
+                          ::testing::Values (PingPongCase { "LeftOnly", 1 }, PingPongCase { "RightOnly", 2 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (PingPong, MonoHostBehavesExactlyAsTape)
@@ -246,6 +249,67 @@ TEST (ModeSwitch, OldEchoesAreGoneAndNewOnesComeOnlyFromLaterInput)
     const auto newEcho = size_t (0.3 * rate);
     EXPECT_NEAR (indexOfPeak (after[0], quietTo, after[0].size()), double (newEcho), 1.0);
 }
+
+// Every pair of modes, with everything that could hold an old echo in use:
+// wow (the tape machine's short delay), drive, tone, spread and both cuts. A
+// sustained tone stops exactly when the mode changes; once the 10 ms fade-out
+// is over, the oversampler, tape machine, tone and cut filters and the rest of
+// the sub-block must be as silent as the cleared tape.
+class ModeSwitchPair : public ::testing::TestWithParam<std::pair<int, int>>
+{
+};
+
+TEST_P (ModeSwitchPair, NothingOfTheOldEchoSurvivesTheSwitch)
+{
+    const auto [from, to] = GetParam();
+    const double rate = 48000.0;
+    ProcessorHarness h;
+    h.setPlainEcho (kTime100ms);
+    h.set ("delayFeedback", 80.0f);
+    h.set ("delayWowFlutter", 50.0f);
+    h.set ("delaySaturation", 60.0f);
+    h.set ("delayTone", 6.0f);
+    h.set ("delayWidth", 60.0f);
+    h.set ("delayLowCut", 150.0f);
+    h.set ("delayHighCut", 6000.0f);
+    h.set ("delayMode", float (from));
+    h.prepare (rate);
+
+    auto tone = h.silence (2, 0.5);
+    for (auto& channel : tone)
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.5f * float (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * double (i) / rate));
+    h.process (tone);
+    ASSERT_GT (peakAbs (tone[0], size_t (0.4 * rate)), 0.1f) << "the tone and its echoes should be sounding";
+
+    h.set ("delayMode", float (to));
+    auto after = h.silence (2, 0.5);
+    h.process (after);
+
+    // The fade-out takes 480 samples; a sub-block later everything is clear.
+    const auto quietFrom = size_t (0.01 * rate) + 32;
+    const auto limit = float (std::pow (10.0, -100.0 / 20.0));
+    for (const auto& channel : after)
+        EXPECT_LT (peakAbs (channel, quietFrom), limit);
+}
+
+std::string modePairName (const ::testing::TestParamInfo<std::pair<int, int>>& testInfo)
+{
+    const char* names[] = { "Tape", "PingPong", "Reverse", "Octave" };
+    return std::string (names[testInfo.param.first]) + "To" + names[testInfo.param.second];
+}
+
+std::vector<std::pair<int, int>> allModePairs()
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int from = 0; from < 4; ++from)
+        for (int to = 0; to < 4; ++to)
+            if (from != to)
+                pairs.emplace_back (from, to);
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P (AllPairs, ModeSwitchPair, ::testing::ValuesIn (allModePairs()), modePairName);
 
 TEST (DelayOff, EchoesDecayThenTheOutputIsTheInputExactly)
 {
@@ -348,11 +412,11 @@ TEST_P (TempoSync, EchoFollowsTheHostTempo)
 
 INSTANTIATE_TEST_SUITE_P (Cases,
                           TempoSync,
-                          ::testing::Values (SyncCase{ "QuarterAt120", 5.0f, 120.0, true, 0.5 },
-                                             SyncCase{ "WholeAt60IsCapped", 8.0f, 60.0, true, 2.0 },
-                                             SyncCase{ "EighthAt90", 2.0f, 90.0, true, 1.0 / 3.0 },
-                                             SyncCase{ "NoPlayHead", 2.0f, std::nullopt, false, 0.25 },
-                                             SyncCase{ "NoTempo", 2.0f, std::nullopt, true, 0.25 }),
+                          ::testing::Values (SyncCase { "QuarterAt120", 5.0f, 120.0, true, 0.5 },
+                                             SyncCase { "WholeAt60IsCapped", 8.0f, 60.0, true, 2.0 },
+                                             SyncCase { "EighthAt90", 2.0f, 90.0, true, 1.0 / 3.0 },
+                                             SyncCase { "NoPlayHead", 2.0f, std::nullopt, false, 0.25 },
+                                             SyncCase { "NoTempo", 2.0f, std::nullopt, true, 0.25 }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -401,15 +465,15 @@ TEST_P (MixLaw, DryAndWetGains)
 
 INSTANTIATE_TEST_SUITE_P (Table,
                           MixLaw,
-                          ::testing::Values (MixCase{ 0.0f, 1.0f, 0.0f },
-                                             MixCase{ 25.0f, 1.0f, 0.5f },
-                                             MixCase{ 50.0f, 1.0f, 1.0f },
-                                             MixCase{ 75.0f, 0.5f, 1.0f },
-                                             MixCase{ 100.0f, 0.0f, 1.0f }));
+                          ::testing::Values (MixCase { 0.0f, 1.0f, 0.0f },
+                                             MixCase { 25.0f, 1.0f, 0.5f },
+                                             MixCase { 50.0f, 1.0f, 1.0f },
+                                             MixCase { 75.0f, 0.5f, 1.0f },
+                                             MixCase { 100.0f, 0.0f, 1.0f }));
 
 TEST (OutputLevel, KnobInDecibelsScalesTheOutput)
 {
-    for (const auto& [db, gain] : { std::pair{ -12.0f, 0.2512f }, std::pair{ 12.0f, 3.981f } })
+    for (const auto& [db, gain] : { std::pair { -12.0f, 0.2512f }, std::pair { 12.0f, 3.981f } })
     {
         ProcessorHarness h;
         h.set ("delayOn", 0.0f);

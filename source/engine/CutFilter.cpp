@@ -99,6 +99,11 @@ void CutFilter::reset() noexcept
     highCurrent = highTarget;
     lowEngage = lowEngageTarget();
     highEngage = highEngageTarget();
+    clearStates();
+}
+
+void CutFilter::clearStates() noexcept
+{
     lowCut.reset();
     highCut.reset();
 }

@@ -32,6 +32,9 @@ public:
     // Jumps to the targets, settles the engages and clears the filter states.
     void reset() noexcept;
 
+    // Clears only the filter states: what they hold of past audio.
+    void clearStates() noexcept;
+
     float processSample (int channel, float v) noexcept;
 
     float getLowFrequency() const noexcept { return lowCurrent; }

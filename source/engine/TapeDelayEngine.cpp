@@ -42,7 +42,7 @@ constexpr float kOctaveFeedbackScale = 0.82f;
 constexpr double kOctaveShifterLatency = 4608.0;
 constexpr float kOctaveDirectGain = 0.7f;
 constexpr float kOctaveDiffusedGain = 0.7f;
-constexpr std::array<double, 6> kDiffuserMs{ 7.3, 11.9, 17.7, 25.1, 33.9, 44.3 };
+constexpr std::array<double, 6> kDiffuserMs { 7.3, 11.9, 17.7, 25.1, 33.9, 44.3 };
 constexpr double kRightDiffuserStretch = 1.13;
 
 constexpr double kModeFadeSeconds = 0.01;
@@ -75,13 +75,13 @@ constexpr float kMinMakeupDivisor = 0.1f;
 constexpr double kIdleAfterSeconds = 2.5;
 constexpr float kSilenceThreshold = 1.0e-6f;
 
-constexpr std::array<std::array<int, 3>, TapeDelayEngine::kNumHeadChoices> kHeadMultipliers{ {
+constexpr std::array<std::array<int, 3>, TapeDelayEngine::kNumHeadChoices> kHeadMultipliers { {
     { 1, 0, 0 },
     { 1, 2, 0 },
     { 2, 3, 0 },
     { 1, 2, 3 },
 } };
-constexpr std::array<int, TapeDelayEngine::kNumHeadChoices> kHeadCounts{ 1, 2, 2, 3 };
+constexpr std::array<int, TapeDelayEngine::kNumHeadChoices> kHeadCounts { 1, 2, 2, 3 };
 
 // Identity up to the knee, then a tanh shoulder that meets it with slope 1 and
 // never exceeds ±1, so feedback above unity saturates instead of running away.
@@ -179,9 +179,29 @@ void TapeDelayEngine::clearTape() noexcept
             diffuser.reset();
 }
 
-void TapeDelayEngine::reset() noexcept
+// Everything that holds some of the echo: the tape and the mode units, and
+// on the way round the loop the oversampler, the tape machine (its short wow
+// delay and its filter and hysteresis states), the tone filters, the wet
+// scratch, the cut filters and the spread's loudness trackers. A mode switch
+// clears all of it, so the new mode starts from input arriving after it.
+void TapeDelayEngine::clearEchoes() noexcept
 {
     clearTape();
+    if (oversampler != nullptr)
+        oversampler->reset();
+    tapeMachine.reset();
+    toneLowPass.reset();
+    toneHighPass.reset();
+    cutFilter.clearStates();
+    for (auto& scratch : wetScratch)
+        scratch.fill (0.0f);
+    midPower = 0.0f;
+    stereoPower = 0.0f;
+}
+
+void TapeDelayEngine::reset() noexcept
+{
+    clearEchoes();
 
     currentMode = requestedMode;
     modeFade = 1.0f;
@@ -190,14 +210,6 @@ void TapeDelayEngine::reset() noexcept
     duckAmount = 0.0f;
     duckEnvelope = 0.0f;
     driftPhase = 0.0;
-    midPower = 0.0f;
-    stereoPower = 0.0f;
-
-    if (oversampler != nullptr)
-        oversampler->reset();
-    tapeMachine.reset();
-    toneLowPass.reset();
-    toneHighPass.reset();
     cutFilter.reset();
 
     idle = true;
@@ -233,7 +245,7 @@ void TapeDelayEngine::glideTone (int n) noexcept
     toneCurrent += step * (toneTarget - toneCurrent);
     if (std::abs (toneCurrent - toneTarget) < kToneSnap)
         toneCurrent = toneTarget;
-    if (!juce::exactlyEqual (toneCurrent, toneApplied))
+    if (! juce::exactlyEqual (toneCurrent, toneApplied))
     {
         toneApplied = toneCurrent;
         updateToneFilters();
@@ -277,7 +289,7 @@ void TapeDelayEngine::processIdle (float* const* channels, int nc, int n, Ramp d
     currentDelay = targetDelay;
     feedback.skip (n);
     width.skip (n);
-    if (!juce::exactlyEqual (toneCurrent, toneTarget))
+    if (! juce::exactlyEqual (toneCurrent, toneTarget))
     {
         toneCurrent = toneTarget;
         toneApplied = toneTarget;
@@ -350,9 +362,10 @@ float TapeDelayEngine::readChannel (int channel, double headDelay, int readIndex
                 g -= 1.0;
             const auto sine = std::sin (juce::MathConstants<double>::pi * g);
             const auto window = float (sine * sine);
-            result +=
-                window * catmullRomRead (
-                             recording, lineLength, reverseIndex, 2.0 * g * currentDelay + double (kReadMarginSamples));
+            result += window * catmullRomRead (recording,
+                                               lineLength,
+                                               reverseIndex,
+                                               2.0 * g * currentDelay + double (kReadMarginSamples));
         }
     }
     return result;
@@ -375,7 +388,7 @@ void TapeDelayEngine::readHeads (int nc, int n) noexcept
             driftPhase -= 1.0;
 
         auto offset = 0.0;
-        if (!isPingPong && w > 0.0f)
+        if (! isPingPong && w > 0.0f)
         {
             const auto spreadSeconds =
                 std::clamp (kSpreadFraction * currentDelay / sampleRate, kMinSpreadSeconds, kMaxSpreadSeconds);
@@ -417,7 +430,8 @@ void TapeDelayEngine::runTapeMachine (int nc, int n) noexcept
     makeup = 1.0f / std::max (float (tapeMachine.getMakeupProduct()), kMinMakeupDivisor);
 }
 
-void TapeDelayEngine::advanceModeFade() noexcept
+// Returns true at the sample where the fade-out ends and the mode changes.
+bool TapeDelayEngine::advanceModeFade() noexcept
 {
     if (requestedMode != currentMode)
     {
@@ -426,13 +440,15 @@ void TapeDelayEngine::advanceModeFade() noexcept
         {
             modeFade = 0.0f;
             currentMode = requestedMode;
-            clearTape();
+            clearEchoes();
+            return true;
         }
     }
     else if (modeFade < 1.0f)
     {
         modeFade = std::min (modeFade + modeFadeStep, 1.0f);
     }
+    return false;
 }
 
 float TapeDelayEngine::duckedWetGain (float wetGain, float inputPeak) noexcept
@@ -451,8 +467,12 @@ float TapeDelayEngine::duckedWetGain (float wetGain, float inputPeak) noexcept
     return wetGain * (1.0f - kDuckMaxCut * duckAmount);
 }
 
-void TapeDelayEngine::writeFeedback (
-    int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept
+void TapeDelayEngine::writeFeedback (int nc,
+                                     const float* input,
+                                     const float* y,
+                                     float fb,
+                                     float on,
+                                     bool isPingPong) noexcept
 {
     for (int c = 0; c < nc; ++c)
     {
@@ -505,12 +525,13 @@ void TapeDelayEngine::spreadToStereo (int nc, const float* y, float w, bool isPi
 
 void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept
 {
-    const auto isPingPong = currentMode == pingPong && nc == 2;
+    auto isPingPong = currentMode == pingPong && nc == 2;
     tapePeak = 0.0f;
 
     for (int j = 0; j < n; ++j)
     {
-        advanceModeFade();
+        if (advanceModeFade())
+            isPingPong = currentMode == pingPong && nc == 2;
         const auto fb = feedback.getNextValue() * (currentMode == octave ? kOctaveFeedbackScale : 1.0f);
         const auto o = on.at (j, n);
         const auto d = dry.at (j, n);
@@ -523,9 +544,10 @@ void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp o
         for (int c = 0; c < nc; ++c)
         {
             const auto shaped = toneHighPass.processSample (
-                c, toneLowPass.processSample (c, double (makeup * wetScratch[size_t (c)][size_t (j)])));
+                c,
+                toneLowPass.processSample (c, double (makeup * wetScratch[size_t (c)][size_t (j)])));
             auto yc = float (shaped) * modeFade;
-            if (!isFinite (yc))
+            if (! isFinite (yc))
                 yc = 0.0f;
             y[c] = yc;
             tapePeak = std::max (tapePeak, std::abs (yc));

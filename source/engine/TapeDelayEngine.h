@@ -85,6 +85,7 @@ public:
 
 private:
     void clearTape() noexcept;
+    void clearEchoes() noexcept;
     void updateToneFilters() noexcept;
     void glideTone (int n) noexcept;
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
@@ -96,7 +97,7 @@ private:
     void writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
     void spreadToStereo (int nc, const float* y, float w, bool isPingPong, float* out) noexcept;
     void writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
-    void advanceModeFade() noexcept;
+    bool advanceModeFade() noexcept;
     void detectIdle (int n, Ramp on) noexcept;
 
     double sampleRate = 48000.0;
@@ -131,8 +132,8 @@ private:
     int writePosition = 0;
     int reverseWritePosition = 0;
 
-    std::array<std::array<float, kMaxBlock>, 2> wetScratch{};
-    std::array<float, kMaxBlock> widthPerSample{};
+    std::array<std::array<float, kMaxBlock>, 2> wetScratch {};
+    std::array<float, kMaxBlock> widthPerSample {};
 
     double driftPhase = 0.0;
     float midPower = 0.0f;
