@@ -225,6 +225,39 @@ TEST_F (TapeMachineTest, DriveChangeGlidesWithoutAStep)
     EXPECT_GT (jumped.kinkAcrossChange, 10.0 * jumped.steadyKink);
 }
 
+// A host block that changes nothing must leave the machine steady: a glide
+// redesigns every filter at every sample, which is the model's costliest path.
+// Only a real change of a target starts one.
+TEST_F (TapeMachineTest, OnlyAChangedTargetStartsAGlide)
+{
+    struct Case
+    {
+        const char* name;
+        float tapeType, drive, wow, amount;
+        bool glides;
+    };
+    const Case settled { "settled", 1.0f, 0.4f, 0.3f, 1.0f, false };
+    const Case cases[] = {
+        settled,
+        { "drive", 1.0f, 0.5f, 0.3f, 1.0f, true },
+        { "wow", 1.0f, 0.4f, 0.35f, 1.0f, true },
+        { "amount", 1.0f, 0.4f, 0.3f, 0.5f, true },
+        { "tape type", 1.5f, 0.4f, 0.3f, 1.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        machine.setParameters (settled.tapeType, settled.drive, settled.wow, settled.amount, true);
+        std::vector<float> signal (kBlock, 0.0f);
+        run (machine, signal);
+        ASSERT_FALSE (machine.isGliding());
+
+        // Hosts send every value once per block, changed or not.
+        for (int block = 0; block < 3; ++block)
+            machine.setParameters (c.tapeType, c.drive, c.wow, c.amount, false);
+        EXPECT_EQ (machine.isGliding(), c.glides) << c.name;
+    }
+}
+
 TEST (TapeMachineWowTest, FullWowSwingsWithinTheBuffer)
 {
     for (double hostRate : { 44100.0, 96000.0 })

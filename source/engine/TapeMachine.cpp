@@ -131,6 +131,32 @@ double levelCompensation (double c) noexcept
     return points.back()[1];
 }
 
+bool sameGlidingValues (const TapeMachine::Parameters& a, const TapeMachine::Parameters& b) noexcept
+{
+    using P = TapeMachine::Parameters;
+    // Every field but the wow scale, which never glides.
+    constexpr double P::*fields[] = { &P::tau,
+                                      &P::level,
+                                      &P::bump1Frequency,
+                                      &P::bump1Gain,
+                                      &P::bump1Q,
+                                      &P::highPassFrequency,
+                                      &P::bump2Frequency,
+                                      &P::bump2Gain,
+                                      &P::gapLossFrequency,
+                                      &P::speed,
+                                      &P::hysteresisC,
+                                      &P::shelfFrequency,
+                                      &P::shelfGain,
+                                      &P::driveDb,
+                                      &P::wowDepth,
+                                      &P::amount };
+    for (auto field : fields)
+        if (! juce::exactlyEqual (a.*field, b.*field))
+            return false;
+    return true;
+}
+
 // Moves a value a fraction of the way to its target on a log scale.
 // Returns whether it is still moving.
 bool glideGeometric (double& value, double target, double coefficient) noexcept
@@ -292,8 +318,10 @@ void TapeMachine::setParameters (float tapeType, float drive, float wow, float a
         updateDerived();
         glidePending = false;
     }
-    else
+    else if (! sameGlidingValues (current, target))
     {
+        // Hosts resend unchanged values every block; only a real change may
+        // start the per-sample redesign of a glide.
         glidePending = true;
     }
 }
