@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace larchmere
@@ -114,6 +115,34 @@ TEST (FastMathTest, LangevinMatchesItsDefinitionWhereThePlainFormulaCancels)
     EXPECT_DOUBLE_EQ (tiny.value, 5.0e-5 / 3.0);
     EXPECT_DOUBLE_EQ (tiny.slope, 1.0 / 3.0);
 }
+// Far from zero coth(q) is 1 to double precision, so L(q) = sign(q) (1 - 1/|q|)
+// and L'(q) = 1/q^2. The exponential form overflows there (its slope from
+// |q| = 177 on), which no field the model makes can reach today; both forms
+// must still give finite, exact values for any caller.
+TEST (FastMathTest, LangevinStaysFiniteAndExactForLargeArguments)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double magnitude : { 30.0, 176.0, 177.0, 178.0, 350.0, 17800.0, 1.0e6, 1.0e300, inf })
+    {
+        for (double q : { magnitude, -magnitude })
+        {
+            const long double inverse = 1.0L / std::abs (static_cast<long double> (q));
+            const auto expectedValue = static_cast<double> (q < 0.0 ? inverse - 1.0L : 1.0L - inverse);
+            const auto expectedSlope = static_cast<double> (inverse * inverse);
+
+            const auto scalar = fastmath::langevin (q);
+            const auto pair = fastmath::langevin (fastmath::Double2 { q, 0.5 });
+            for (const auto& [value, slope] :
+                 { std::pair { scalar.value, scalar.slope }, std::pair { pair.value[0], pair.slope[0] } })
+            {
+                EXPECT_TRUE (std::isfinite (value) && std::isfinite (slope)) << q;
+                EXPECT_NEAR (value, expectedValue, 1e-15) << q;
+                EXPECT_NEAR (slope, expectedSlope, 1e-15 * expectedSlope) << q;
+            }
+        }
+    }
+}
+
 // The stereo paths run two channels through the pair forms; a lane that
 // rounded differently from the scalar form would make the left and right
 // channels of the same signal drift apart. Every lane must match bit for bit,

@@ -149,6 +149,11 @@ struct Langevin
     double slope;
 };
 
+// From |q| = 30 on, coth(q) differs from 1 by less than 1e-25, so
+// L = sign(q) (1 - 1/|q|) and L' = 1/q^2 to double precision. The exponential
+// form would overflow out there (its slope from |q| = 177 on).
+inline constexpr double kLangevinAsymptoticFrom = 30.0;
+
 inline Langevin langevin (double q) noexcept
 {
     constexpr double kLinearBelow = 0.0001;
@@ -157,6 +162,13 @@ inline Langevin langevin (double q) noexcept
     const double a = std::abs (q);
     if (a < kLinearBelow)
         return { q / 3.0, 1.0 / 3.0 };
+
+    if (a >= kLangevinAsymptoticFrom)
+    {
+        const double inverse = 1.0 / a;
+        const double value = 1.0 - inverse;
+        return { q < 0.0 ? -value : value, inverse * inverse };
+    }
 
     if (a < kSeriesBelow)
     {
@@ -263,7 +275,19 @@ inline Langevin2 langevin (Double2 q) noexcept
 
     const auto linear = a < splat (kLinearBelow);
     const auto series = a < splat (kSeriesBelow);
-    return { linear ? q / 3.0 : (series ? seriesValue : expValue),
-             linear ? splat (1.0 / 3.0) : (series ? seriesSlope : expSlope) };
+    Langevin2 result { linear ? q / 3.0 : (series ? seriesValue : expValue),
+                       linear ? splat (1.0 / 3.0) : (series ? seriesSlope : expSlope) };
+
+    // Never taken by the tape model's fields, so a branch costs less than
+    // another division in every call.
+    const auto asymptotic = a >= splat (kLangevinAsymptoticFrom);
+    if (asymptotic[0] != 0 || asymptotic[1] != 0)
+    {
+        const Double2 reciprocal = 1.0 / a;
+        const Double2 value = 1.0 - reciprocal;
+        result.value = asymptotic ? (q < splat (0.0) ? -value : value) : result.value;
+        result.slope = asymptotic ? reciprocal * reciprocal : result.slope;
+    }
+    return result;
 }
 } // namespace larchmere::fastmath
