@@ -133,7 +133,7 @@ TEST (FastMathTest, LangevinStaysFiniteAndExactForLargeArguments)
             const auto scalar = fastmath::langevin (q);
             const auto pair = fastmath::langevin (fastmath::Double2 { q, 0.5 });
             for (const auto& [value, slope] :
-                 { std::pair { scalar.value, scalar.slope }, std::pair { pair.value[0], pair.slope[0] } })
+                 { std::pair { scalar.value, scalar.slope }, std::pair { pair.value.get (0), pair.slope.get (0) } })
             {
                 EXPECT_TRUE (std::isfinite (value) && std::isfinite (slope)) << q;
                 EXPECT_NEAR (value, expectedValue, 1e-15) << q;
@@ -168,14 +168,13 @@ TEST (FastMathTest, PairFormsMatchTheScalarFormsBitForBitInBothLanes)
         const double other = inputs[(i * 7 + 3) % inputs.size()];
         for (int lane = 0; lane < 2; ++lane)
         {
-            fastmath::Double2 pair { other, other };
-            pair[lane] = x;
+            const auto pair = lane == 0 ? fastmath::Double2 { x, other } : fastmath::Double2 { other, x };
             const auto langevinPair = fastmath::langevin (pair);
             const auto langevinScalar = fastmath::langevin (x);
-            EXPECT_TRUE (same (fastmath::tanh (pair)[lane], fastmath::tanh (x))) << "tanh " << x;
-            EXPECT_TRUE (same (fastmath::expOfTwice (pair)[lane], fastmath::exp (2.0 * x))) << "exp " << x;
-            EXPECT_TRUE (same (langevinPair.value[lane], langevinScalar.value)) << "langevin " << x;
-            EXPECT_TRUE (same (langevinPair.slope[lane], langevinScalar.slope)) << "langevin slope " << x;
+            EXPECT_TRUE (same (fastmath::tanh (pair).get (size_t (lane)), fastmath::tanh (x))) << "tanh " << x;
+            EXPECT_TRUE (same (fastmath::expOfTwice (pair).get (size_t (lane)), fastmath::exp (2.0 * x))) << "exp " << x;
+            EXPECT_TRUE (same (langevinPair.value.get (size_t (lane)), langevinScalar.value)) << "langevin " << x;
+            EXPECT_TRUE (same (langevinPair.slope.get (size_t (lane)), langevinScalar.slope)) << "langevin slope " << x;
         }
     }
 }

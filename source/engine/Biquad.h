@@ -7,6 +7,13 @@
 
 namespace larchmere
 {
+// The Q of a second-order Butterworth section: maximally flat, no peak.
+inline constexpr double kButterworthQ = 0.7071068;
+// No corner is designed above this fraction of the sample rate, where the
+// bilinear transform has squeezed the response too far from its analogue
+// shape.
+inline constexpr double kMaxCornerRatio = 0.45;
+
 struct BiquadCoefficients
 {
     double b0 = 1.0;
@@ -20,16 +27,20 @@ struct BiquadCoefficients
     static BiquadCoefficients makePeaking (double frequency, double q, double gainDb, double sampleRate) noexcept;
 };
 
+// One channel's state (double), or both channels' in the lanes of a SIMD
+// register.
+template <typename Sample = double>
 struct BiquadState
 {
-    double s1 = 0.0;
-    double s2 = 0.0;
+    Sample s1 = Sample (0.0);
+    Sample s2 = Sample (0.0);
 };
 
-// Filters one sample through one channel's state.
-inline double processBiquad (const BiquadCoefficients& c, BiquadState& s, double x) noexcept
+// Filters one sample through one state.
+template <typename Sample>
+inline Sample processBiquad (const BiquadCoefficients& c, BiquadState<Sample>& s, Sample x) noexcept
 {
-    const double y = c.b0 * x + s.s1;
+    const Sample y = c.b0 * x + s.s1;
     s.s1 = c.b1 * x - c.a1 * y + s.s2;
     s.s2 = c.b2 * x - c.a2 * y;
     return y;
@@ -55,6 +66,6 @@ public:
 
 private:
     BiquadCoefficients coefficients;
-    BiquadState states[kMaxChannels];
+    BiquadState<> states[kMaxChannels];
 };
 } // namespace larchmere

@@ -12,8 +12,6 @@ namespace
 constexpr double kGlideSeconds = 0.03;
 constexpr double kEngageSeconds = 0.02;
 constexpr double kSnapLogDistance = 0.001;
-constexpr double kButterworthQ = 0.7071068;
-constexpr double kHighCutLimitRatio = 0.45; // of the sample rate
 constexpr float kLowCutOffBelowHz = 20.2f;
 constexpr float kHighCutOffAboveHz = 19800.0f;
 } // namespace
@@ -88,7 +86,7 @@ void CutFilter::update (int numSamples, bool force) noexcept
     if (lowMoved || force)
         lowCut.setHighPass (lowCurrent, kButterworthQ, sampleRate);
     if (highMoved || force)
-        highCut.setLowPass (std::min (kHighCutLimitRatio * sampleRate, static_cast<double> (highCurrent)),
+        highCut.setLowPass (std::min (kMaxCornerRatio * sampleRate, static_cast<double> (highCurrent)),
                             kButterworthQ,
                             sampleRate);
 }

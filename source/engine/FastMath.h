@@ -7,37 +7,35 @@
 // function within 1e-10 relative (checked in the tests): far below anything
 // audible and below the model's own single-precision steps. The pair forms
 // (Double2) run two independent values, one per channel, through the same
-// operations in the two lanes of one SSE register: each lane rounds exactly as
-// the scalar form does, so stereo costs little more than mono and the results
-// are bit-identical.
+// operations in the two lanes of one SIMD register (xsimd: SSE2 on x86-64,
+// NEON on 64-bit ARM): each lane rounds exactly as the scalar form does, so
+// stereo costs little more than mono and the results are bit-identical.
+
+#include <xsimd/xsimd.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace larchmere::fastmath
 {
-using Double2 = double __attribute__ ((vector_size (16)));
-using Int2 = std::int64_t __attribute__ ((vector_size (16)));
+using Double2 = xsimd::make_sized_batch_t<double, 2>;
+using Int2 = xsimd::make_sized_batch_t<std::int64_t, 2>;
+static_assert (! std::is_void_v<Double2>, "the paired tape chain needs two double lanes (SSE2 or 64-bit NEON)");
 
 inline Double2 splat (double x) noexcept
 {
-    return Double2 { x, x };
+    return Double2 (x);
 }
 
 // Limits both lanes to [low, high]. A NaN lane stays NaN, as the scalar
-// forms' comparisons leave it; SSE2's min and max return their second
-// operand when either is NaN, which gives exactly that.
+// forms' comparisons leave it: SIMD min and max return their second operand
+// when either is NaN, which gives exactly that.
 inline Double2 clampLanes (Double2 x, double low, double high) noexcept
 {
-#if defined(__SSE2__)
-    return __builtin_ia32_minpd (splat (high), __builtin_ia32_maxpd (splat (low), x));
-#else
-    for (int lane = 0; lane < 2; ++lane)
-        x[lane] = x[lane] > high ? high : (x[lane] < low ? low : x[lane]);
-    return x;
-#endif
+    return xsimd::min (splat (high), xsimd::max (splat (low), x));
 }
 
 inline constexpr double kPi = 3.141592653589793238462643383279502884;
@@ -217,20 +215,20 @@ inline Double2 expOfTwice (Double2 y) noexcept
     const Double2 r2 = r * r;
     const Double2 p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
 
-    const auto shiftedBits = __builtin_bit_cast(Int2, shifted);
-    Double2 table, scale;
+    alignas (16) std::int64_t shiftedBits[2];
+    xsimd::bitwise_cast<Int2> (shifted).store_aligned (shiftedBits);
+    alignas (16) double table[2];
+    alignas (16) double scale[2];
     for (int lane = 0; lane < 2; ++lane)
     {
         const auto whole = static_cast<std::int32_t> (shiftedBits[lane]);
         const int j = whole & (detail::kExpTableSize - 1);
         const std::int64_t exponent = (whole >> detail::kExpTableBits) + 1023;
         const std::uint64_t scaleBits = static_cast<std::uint64_t> (exponent) << 52;
-        double laneScale;
-        std::memcpy (&laneScale, &scaleBits, sizeof laneScale);
+        std::memcpy (&scale[lane], &scaleBits, sizeof (double));
         table[lane] = detail::expTable.values[j];
-        scale[lane] = laneScale;
     }
-    return p * table * scale;
+    return p * Double2::load_aligned (table) * Double2::load_aligned (scale);
 }
 
 inline Double2 tanh (Double2 x) noexcept
@@ -253,9 +251,7 @@ inline Langevin2 langevin (Double2 q) noexcept
 {
     constexpr double kLinearBelow = 0.0001;
     constexpr double kSeriesBelow = 0.1;
-    constexpr std::int64_t kMagnitudeBits = 0x7fffffffffffffffLL;
-
-    const auto a = __builtin_bit_cast(Double2, __builtin_bit_cast(Int2, q) & kMagnitudeBits);
+    const Double2 a = xsimd::abs (q);
 
     constexpr double c1 = 1.0 / 3.0, c2 = -1.0 / 45.0, c3 = 2.0 / 945.0, c4 = -1.0 / 4725.0, c5 = 2.0 / 93555.0,
                      c6 = -1382.0 / 638512875.0;
@@ -270,23 +266,23 @@ inline Langevin2 langevin (Double2 q) noexcept
     const Double2 minus = e - 1.0;
     const Double2 inverse = 1.0 / (a * minus);
     const Double2 magnitude = (a * plus - minus) * inverse;
-    const Double2 expValue = q < splat (0.0) ? -magnitude : magnitude;
+    const Double2 expValue = xsimd::select (q < splat (0.0), -magnitude, magnitude);
     const Double2 expSlope = (minus * minus - a * a * plus * plus) * inverse * inverse + 1.0;
 
     const auto linear = a < splat (kLinearBelow);
     const auto series = a < splat (kSeriesBelow);
-    Langevin2 result { linear ? q / 3.0 : (series ? seriesValue : expValue),
-                       linear ? splat (1.0 / 3.0) : (series ? seriesSlope : expSlope) };
+    Langevin2 result { xsimd::select (linear, q / 3.0, xsimd::select (series, seriesValue, expValue)),
+                       xsimd::select (linear, splat (1.0 / 3.0), xsimd::select (series, seriesSlope, expSlope)) };
 
     // Never taken by the tape model's fields, so a branch costs less than
     // another division in every call.
     const auto asymptotic = a >= splat (kLangevinAsymptoticFrom);
-    if (asymptotic[0] != 0 || asymptotic[1] != 0)
+    if (xsimd::any (asymptotic))
     {
         const Double2 reciprocal = 1.0 / a;
         const Double2 value = 1.0 - reciprocal;
-        result.value = asymptotic ? (q < splat (0.0) ? -value : value) : result.value;
-        result.slope = asymptotic ? reciprocal * reciprocal : result.slope;
+        result.value = xsimd::select (asymptotic, xsimd::select (q < splat (0.0), -value, value), result.value);
+        result.slope = xsimd::select (asymptotic, reciprocal * reciprocal, result.slope);
     }
     return result;
 }

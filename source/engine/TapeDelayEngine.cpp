@@ -10,7 +10,6 @@ namespace larchmere
 namespace
 {
 constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
-constexpr double kButterworthQ = 0.7071068;
 
 // The oversampler: one half-band equiripple FIR stage at maximum quality.
 constexpr float kUpTransitionWidth = 0.05f;
@@ -37,16 +36,7 @@ constexpr float kDuckRangeDb = 20.0f;
 constexpr float kDuckMaxCut = 0.875f;
 constexpr float kLevelFloorDb = -120.0f;
 
-constexpr double kOctaveFeedbackCornerRatio = 0.1;
-constexpr float kOctaveFeedbackScale = 0.82f;
-constexpr double kOctaveShifterLatency = 4608.0;
-constexpr float kOctaveDirectGain = 0.7f;
-constexpr float kOctaveDiffusedGain = 0.7f;
-constexpr std::array<double, 6> kDiffuserMs { 7.3, 11.9, 17.7, 25.1, 33.9, 44.3 };
-constexpr double kRightDiffuserStretch = 1.13;
-
 constexpr double kModeFadeSeconds = 0.01;
-constexpr double kSpreadPowerSeconds = 1.5;
 constexpr double kDelayGlideSeconds = 0.12;
 constexpr double kFeedbackRampSeconds = 0.03;
 constexpr double kWidthRampSeconds = 0.05;
@@ -58,30 +48,11 @@ constexpr double kToneLowPassBaseHz = 1800.0;
 constexpr double kToneLowPassRange = 20.0 / 3.0;
 constexpr double kToneHighPassBaseHz = 220.0;
 constexpr double kToneHighPassRange = 9.0 / 44.0;
-constexpr double kMaxCornerRatio = 0.45;
-
-// Stereo spread: ±half of 6 % of the delay (kept within 6..30 ms) plus a
-// slow 0.8 ms wobble, so the sides never lock into a static comb.
-constexpr double kDriftHz = 0.37;
-constexpr double kDriftDepthSeconds = 0.0008;
-constexpr double kSpreadFraction = 0.06;
-constexpr double kMinSpreadSeconds = 0.006;
-constexpr double kMaxSpreadSeconds = 0.03;
-constexpr float kMinMidPower = 1.0e-12f;
-constexpr float kMaxLoudnessGain = 2.0f;
 
 constexpr float kSoftClipKnee = 0.5f;
 constexpr float kMinMakeupDivisor = 0.1f;
 constexpr double kIdleAfterSeconds = 2.5;
 constexpr float kSilenceThreshold = 1.0e-6f;
-
-constexpr std::array<std::array<int, 3>, TapeDelayEngine::kNumHeadChoices> kHeadMultipliers { {
-    { 1, 0, 0 },
-    { 1, 2, 0 },
-    { 2, 3, 0 },
-    { 1, 2, 3 },
-} };
-constexpr std::array<int, TapeDelayEngine::kNumHeadChoices> kHeadCounts { 1, 2, 2, 3 };
 
 // Identity up to the knee, then a tanh shoulder that meets it with slope 1 and
 // never exceeds ±1, so feedback above unity saturates instead of running away.
@@ -127,29 +98,18 @@ void TapeDelayEngine::prepare (double newSampleRate)
     lineLength = int (std::ceil (kLineSeconds * sampleRate)) + kLineGuardSamples;
     for (auto& line : delayLines)
         line.assign (size_t (lineLength), 0.0f);
-    for (auto& buffer : reverseBuffers)
-        buffer.assign (size_t (lineLength), 0.0f);
+    reverseGrains.prepare (lineLength);
 
     duckAttack = float (std::exp (-1.0 / (kDuckAttackSeconds * sampleRate)));
     duckRelease = float (std::exp (-1.0 / (kDuckReleaseSeconds * sampleRate)));
-    octaveFeedbackFilter.setLowPass (kOctaveFeedbackCornerRatio * sampleRate, kButterworthQ, sampleRate);
-
-    for (auto& shifter : octaveShifters)
-        shifter.prepare();
-
-    for (size_t c = 0; c < diffusers.size(); ++c)
-    {
-        const auto stretch = c == 0 ? 1.0 : kRightDiffuserStretch;
-        for (size_t i = 0; i < kDiffuserMs.size(); ++i)
-            diffusers[c][i].prepare (int (std::round (kDiffuserMs[i] * 0.001 * sampleRate * stretch)));
-    }
+    octaveShimmer.prepare (sampleRate);
 
     modeFadeStep = float (1.0 / (kModeFadeSeconds * sampleRate));
     for (auto& scratch : wetScratch)
         scratch.fill (0.0f);
     widthPerSample.fill (0.0f);
 
-    powerCoefficient = float (1.0 - std::exp (-1.0 / (kSpreadPowerSeconds * sampleRate)));
+    stereoSpread.prepare (sampleRate);
     delayGlideCoefficient = 1.0 - std::exp (-1.0 / (kDelayGlideSeconds * sampleRate));
     feedback.reset (sampleRate, kFeedbackRampSeconds);
     feedback.setCurrentAndTargetValue (feedback.getTargetValue());
@@ -164,19 +124,13 @@ void TapeDelayEngine::prepare (double newSampleRate)
     reset();
 }
 
+// The tape and what the modes keep of it.
 void TapeDelayEngine::clearTape() noexcept
 {
     for (auto& line : delayLines)
         std::fill (line.begin(), line.end(), 0.0f);
-    for (auto& buffer : reverseBuffers)
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
-    reversePhase = 0.0;
-    octaveFeedbackFilter.reset();
-    for (auto& shifter : octaveShifters)
-        shifter.reset();
-    for (auto& channel : diffusers)
-        for (auto& diffuser : channel)
-            diffuser.reset();
+    reverseGrains.clear();
+    octaveShimmer.reset();
 }
 
 // Everything that holds some of the echo: the tape and the mode units, and
@@ -195,8 +149,7 @@ void TapeDelayEngine::clearEchoes() noexcept
     cutFilter.clearStates();
     for (auto& scratch : wetScratch)
         scratch.fill (0.0f);
-    midPower = 0.0f;
-    stereoPower = 0.0f;
+    stereoSpread.clearLoudness();
 }
 
 void TapeDelayEngine::reset() noexcept
@@ -206,10 +159,10 @@ void TapeDelayEngine::reset() noexcept
     currentMode = requestedMode;
     modeFade = 1.0f;
     writePosition = 0;
-    reverseWritePosition = 0;
+    reverseGrains.reset();
     duckAmount = 0.0f;
     duckEnvelope = 0.0f;
-    driftPhase = 0.0;
+    stereoSpread.reset();
     cutFilter.reset();
 
     idle = true;
@@ -275,7 +228,7 @@ void TapeDelayEngine::process (float* const* channels, int numChannels, int n, R
 
     glideTone (n);
 
-    if (currentMode == reverse)
+    if (currentMode == DelayMode::reverse)
         recordReverseInput (channels, nc, n, on);
 
     readHeads (nc, n);
@@ -308,72 +261,44 @@ void TapeDelayEngine::recordReverseInput (float* const* channels, int nc, int n,
     for (int j = 0; j < n; ++j)
     {
         const auto gate = on.at (j, n);
-        const auto index = (reverseWritePosition + j) % lineLength;
         for (int c = 0; c < nc; ++c)
-            reverseBuffers[size_t (c)][size_t (index)] = gate * channels[c][j];
+            reverseGrains.record (c, j, gate * channels[c][j]);
     }
 }
 
-float TapeDelayEngine::readChannel (int channel, double headDelay, int readIndex, double minDelay) noexcept
+float TapeDelayEngine::readChannel (int channel, double headDelay, int j, double minDelay) noexcept
 {
     const auto* line = delayLines[size_t (channel)].data();
+    const auto readIndex = writePosition + j;
     const auto compensation = latencyCompensation + toneCompensation;
 
-    if (currentMode == octave)
+    if (currentMode == DelayMode::octave)
     {
         const auto delay = std::max (headDelay - compensation, minDelay);
         const auto direct = catmullRomRead (line, lineLength, readIndex, delay);
         const auto shifterInput =
-            catmullRomRead (line, lineLength, readIndex, std::max (delay - kOctaveShifterLatency, minDelay));
-        auto shimmer = octaveShifters[size_t (channel)].processSample (shifterInput);
-        for (auto& diffuser : diffusers[size_t (channel)])
-            shimmer = diffuser.processSample (shimmer);
-        return kOctaveDirectGain * direct + kOctaveDiffusedGain * shimmer;
+            catmullRomRead (line, lineLength, readIndex, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
+        return octaveShimmer.process (channel, direct, shifterInput);
     }
 
-    if (heads != 0 && currentMode != reverse)
-    {
-        const auto maxDelay = double (lineLength - kLineGuardSamples);
-        const auto& multipliers = kHeadMultipliers[size_t (heads)];
-        const auto count = kHeadCounts[size_t (heads)];
-        auto sum = 0.0f;
-        for (int h = 0; h < count; ++h)
-        {
-            const auto delay =
-                std::clamp (double (multipliers[size_t (h)]) * headDelay - compensation, minDelay, maxDelay);
-            sum += catmullRomRead (line, lineLength, readIndex, delay);
-        }
-        return sum / std::sqrt (float (count));
-    }
+    if (! heads.isSingleHead() && currentMode != DelayMode::reverse)
+        return heads.read (line,
+                           lineLength,
+                           readIndex,
+                           headDelay,
+                           compensation,
+                           minDelay,
+                           double (lineLength - kLineGuardSamples));
 
-    auto result = catmullRomRead (line, lineLength, readIndex, std::max (headDelay - compensation, minDelay));
-
-    if (currentMode == reverse)
-    {
-        // Two grains half a cycle apart, each sweeping from just behind the
-        // writer to twice the delay back: the recording plays backwards at
-        // normal speed, and the sin² windows always sum to one.
-        const auto* recording = reverseBuffers[size_t (channel)].data();
-        const auto reverseIndex = readIndex - writePosition + reverseWritePosition;
-        for (const auto offset : { 0.0, 0.5 })
-        {
-            auto g = reversePhase + offset;
-            if (g >= 1.0)
-                g -= 1.0;
-            const auto sine = std::sin (juce::MathConstants<double>::pi * g);
-            const auto window = float (sine * sine);
-            result += window * catmullRomRead (recording,
-                                               lineLength,
-                                               reverseIndex,
-                                               2.0 * g * currentDelay + double (kReadMarginSamples));
-        }
-    }
+    const auto result = catmullRomRead (line, lineLength, readIndex, std::max (headDelay - compensation, minDelay));
+    if (currentMode == DelayMode::reverse)
+        return reverseGrains.addGrains (channel, j, currentDelay, result);
     return result;
 }
 
 void TapeDelayEngine::readHeads (int nc, int n) noexcept
 {
-    const auto isPingPong = currentMode == pingPong && nc == 2;
+    const auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     const auto minDelay = double (n + kReadMarginSamples);
 
     for (int j = 0; j < n; ++j)
@@ -382,33 +307,16 @@ void TapeDelayEngine::readHeads (int nc, int n) noexcept
 
         const auto w = (nc == 2 ? 1.0f : 0.0f) * width.getNextValue();
         widthPerSample[size_t (j)] = w;
+        const auto offset = stereoSpread.nextOffset (currentDelay, w, isPingPong);
 
-        driftPhase += kDriftHz / sampleRate;
-        if (driftPhase >= 1.0)
-            driftPhase -= 1.0;
-
-        auto offset = 0.0;
-        if (! isPingPong && w > 0.0f)
-        {
-            const auto spreadSeconds =
-                std::clamp (kSpreadFraction * currentDelay / sampleRate, kMinSpreadSeconds, kMaxSpreadSeconds);
-            offset =
-                (std::sin (kTwoPi * driftPhase) * kDriftDepthSeconds + spreadSeconds) * (double (w) / 2.0) * sampleRate;
-        }
-
-        const auto readIndex = writePosition + j;
         for (int c = 0; c < nc; ++c)
         {
             const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
-            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, readIndex, minDelay);
+            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, minDelay);
         }
 
-        if (currentMode == reverse)
-        {
-            reversePhase += 1.0 / std::max (currentDelay, 1.0);
-            if (reversePhase >= 1.0)
-                reversePhase -= std::floor (reversePhase);
-        }
+        if (currentMode == DelayMode::reverse)
+            reverseGrains.advancePhase (currentDelay);
     }
 }
 
@@ -481,58 +389,29 @@ void TapeDelayEngine::writeFeedback (int nc,
             // The input enters only the left line, as a mono sum; each line is
             // fed from the other's output, so repeats alternate sides.
             v = c == 0 ? fb * y[1] + 0.5f * on * (input[0] + input[1]) : fb * y[0];
-        else if (currentMode == reverse)
+        else if (currentMode == DelayMode::reverse)
             v = fb * y[c];
         else
             v = fb * y[c] + on * input[c];
 
-        if (currentMode == octave)
-            v = float (octaveFeedbackFilter.processSample (c, double (v)));
+        if (currentMode == DelayMode::octave)
+            v = octaveShimmer.filterFeedback (c, v);
 
         delayLines[size_t (c)][size_t (writePosition)] = softClip (v);
     }
 }
 
-void TapeDelayEngine::spreadToStereo (int nc, const float* y, float w, bool isPingPong, float* out) noexcept
-{
-    if (nc < 2)
-    {
-        out[0] = y[0];
-        return;
-    }
-
-    if (isPingPong)
-    {
-        const auto a = (1.0f + w) * 0.5f;
-        const auto b = (1.0f - w) * 0.5f;
-        out[0] = a * y[0] + b * y[1];
-        out[1] = b * y[0] + a * y[1];
-        return;
-    }
-
-    // The spread decorrelates the sides, which lowers the mid; tracking the
-    // two powers and lifting the mid keeps the echoes as loud in mono.
-    const auto mid = (y[0] + y[1]) * 0.5f;
-    const auto side = (y[0] - y[1]) * 0.5f;
-    midPower += (mid * mid - midPower) * powerCoefficient;
-    stereoPower += ((y[0] * y[0] + y[1] * y[1]) * 0.5f - stereoPower) * powerCoefficient;
-    auto k = 1.0f;
-    if (w > 0.0f && midPower > kMinMidPower)
-        k = std::clamp (std::sqrt (stereoPower / midPower), 1.0f, kMaxLoudnessGain);
-    out[0] = k * mid + side;
-    out[1] = k * mid - side;
-}
-
 void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept
 {
-    auto isPingPong = currentMode == pingPong && nc == 2;
+    auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     tapePeak = 0.0f;
 
     for (int j = 0; j < n; ++j)
     {
         if (advanceModeFade())
-            isPingPong = currentMode == pingPong && nc == 2;
-        const auto fb = feedback.getNextValue() * (currentMode == octave ? kOctaveFeedbackScale : 1.0f);
+            isPingPong = currentMode == DelayMode::pingPong && nc == 2;
+        const auto fb =
+            feedback.getNextValue() * (currentMode == DelayMode::octave ? OctaveShimmer::kFeedbackScale : 1.0f);
         const auto o = on.at (j, n);
         const auto d = dry.at (j, n);
 
@@ -556,15 +435,14 @@ void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp o
         writeFeedback (nc, input, y, fb, o, isPingPong);
 
         float out[2];
-        spreadToStereo (nc, y, widthPerSample[size_t (j)], isPingPong, out);
+        stereoSpread.spread (nc, y, widthPerSample[size_t (j)], isPingPong, out);
 
         for (int c = 0; c < nc; ++c)
             channels[c][j] = cutFilter.processSample (c, out[c]) * g + d * input[c];
 
         if (++writePosition >= lineLength)
             writePosition = 0;
-        if (++reverseWritePosition >= lineLength)
-            reverseWritePosition = 0;
+        reverseGrains.advanceWriter();
     }
 }
 

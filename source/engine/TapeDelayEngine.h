@@ -11,10 +11,13 @@
 // throws. When the delay is off and the tape has been silent for a while the
 // engine clears itself and passes the dry signal through at almost no cost.
 
-#include "engine/AllpassDiffuser.h"
 #include "engine/Biquad.h"
 #include "engine/CutFilter.h"
-#include "engine/OctaveShifter.h"
+#include "engine/DelayMode.h"
+#include "engine/HeadReader.h"
+#include "engine/OctaveShimmer.h"
+#include "engine/ReverseGrains.h"
+#include "engine/StereoSpread.h"
 #include "engine/TapeMachine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -39,17 +42,9 @@ public:
         float at (int j, int n) const noexcept { return start + (end - start) * float (j + 1) / float (n); }
     };
 
-    enum Mode
-    {
-        tape = 0,
-        pingPong = 1,
-        reverse = 2,
-        octave = 3
-    };
-
     static constexpr int kMaxBlock = 32;
-    static constexpr int kNumModes = 4;
-    static constexpr int kNumHeadChoices = 4;
+    static constexpr int kNumModes = kNumDelayModes;
+    static constexpr int kNumHeadChoices = HeadReader::kNumChoices;
 
     TapeDelayEngine();
     ~TapeDelayEngine();
@@ -68,8 +63,8 @@ public:
     void setFeedbackTarget (float value) noexcept { feedback.setTargetValue (value); }
     void setWidthTarget (float value) noexcept { width.setTargetValue (value); }
     void setToneTarget (float value) noexcept { toneTarget = value; }
-    void setRequestedMode (int mode) noexcept { requestedMode = juce::jlimit (0, kNumModes - 1, mode); }
-    void setHeads (int choice) noexcept { heads = juce::jlimit (0, kNumHeadChoices - 1, choice); }
+    void setRequestedMode (int mode) noexcept { requestedMode = DelayMode (juce::jlimit (0, kNumModes - 1, mode)); }
+    void setHeads (int choice) noexcept { heads.setChoice (choice); }
     void setDuckThreshold (float decibels) noexcept { duckThresholdDb = decibels; }
     CutFilter& getCutFilter() noexcept { return cutFilter; }
     TapeMachine& getTapeMachine() noexcept { return tapeMachine; }
@@ -80,7 +75,7 @@ public:
     float getDuckAmount() const noexcept { return duckAmount; }
     double getSampleRate() const noexcept { return sampleRate; }
     double getLatencyCompensation() const noexcept { return latencyCompensation; }
-    int getCurrentMode() const noexcept { return currentMode; }
+    DelayMode getCurrentMode() const noexcept { return currentMode; }
     bool isIdle() const noexcept { return idle; }
 
 private:
@@ -91,11 +86,10 @@ private:
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
     void recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept;
     void readHeads (int nc, int n) noexcept;
-    float readChannel (int channel, double headDelay, int readIndex, double minDelay) noexcept;
+    float readChannel (int channel, double headDelay, int j, double minDelay) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
     float duckedWetGain (float wetGain, float inputPeak) noexcept;
     void writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
-    void spreadToStereo (int nc, const float* y, float w, bool isPingPong, float* out) noexcept;
     void writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
     bool advanceModeFade() noexcept;
     void detectIdle (int n, Ramp on) noexcept;
@@ -108,12 +102,15 @@ private:
     double toneCompensation = 0.0;
 
     std::array<std::vector<float>, 2> delayLines;
-    std::array<std::vector<float>, 2> reverseBuffers;
     int lineLength = 1;
+    int writePosition = 0;
 
-    int currentMode = tape;
-    int requestedMode = tape;
-    int heads = 0;
+    DelayMode currentMode = DelayMode::tape;
+    DelayMode requestedMode = DelayMode::tape;
+    HeadReader heads;
+    ReverseGrains reverseGrains;
+    OctaveShimmer octaveShimmer;
+    StereoSpread stereoSpread;
 
     float duckThresholdDb = 0.0f;
     float duckEnvelope = 0.0f;
@@ -123,22 +120,9 @@ private:
 
     float modeFade = 1.0f;
     float modeFadeStep = 1.0f;
-    double reversePhase = 0.0;
-
-    Biquad octaveFeedbackFilter;
-    std::array<std::array<AllpassDiffuser, 6>, 2> diffusers;
-    std::array<OctaveShifter, 2> octaveShifters;
-
-    int writePosition = 0;
-    int reverseWritePosition = 0;
 
     std::array<std::array<float, kMaxBlock>, 2> wetScratch {};
     std::array<float, kMaxBlock> widthPerSample {};
-
-    double driftPhase = 0.0;
-    float midPower = 0.0f;
-    float stereoPower = 0.0f;
-    float powerCoefficient = 0.0f;
 
     double currentDelay = 0.0;
     double targetDelay = 0.0;

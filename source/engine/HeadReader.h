@@ -1,0 +1,31 @@
+#pragma once
+
+// The playback heads: one, or two or three at whole multiples of the delay
+// time, summed at equal power so adding heads does not make the echo louder.
+
+#include <array>
+
+namespace larchmere
+{
+class HeadReader
+{
+public:
+    static constexpr int kNumChoices = 4; // "1", "1+2", "2+3", "1+2+3"
+
+    void setChoice (int choice) noexcept;
+    bool isSingleHead() const noexcept { return choice == 0; }
+
+    // The heads' sum at delays k x headDelay - compensation, each kept within
+    // [minDelay, maxDelay], read from the line at readIndex.
+    float read (const float* line,
+                int lineLength,
+                int readIndex,
+                double headDelay,
+                double compensation,
+                double minDelay,
+                double maxDelay) const noexcept;
+
+private:
+    int choice = 0;
+};
+} // namespace larchmere

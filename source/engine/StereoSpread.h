@@ -1,0 +1,37 @@
+#pragma once
+
+// The stereo spread of the echoes. Outside "Ping-Pong" the two channels read
+// the tape +- half of 6 % of the delay (kept within 6..30 ms) apart, plus a
+// slow 0.8 ms wobble so the sides never lock into a static comb, and the mid
+// is lifted by the ratio of the stereo to the mid loudness, so the echoes
+// stay as loud in mono. In "Ping-Pong" the width blends the two crossed
+// lines instead.
+
+namespace larchmere
+{
+class StereoSpread
+{
+public:
+    void prepare (double sampleRate) noexcept;
+
+    // Restarts the wobble and forgets the loudness.
+    void reset() noexcept;
+
+    // Forgets only the loudness, which holds some of the echo.
+    void clearLoudness() noexcept;
+
+    // One sample on: the read offset (samples) of each side for a width w
+    // (0 in ping-pong or at no width).
+    double nextOffset (double delaySamples, float w, bool isPingPong) noexcept;
+
+    // Spreads the echoes y of nc channels at width w into out.
+    void spread (int nc, const float* y, float w, bool isPingPong, float* out) noexcept;
+
+private:
+    double sampleRate = 48000.0;
+    double driftPhase = 0.0;
+    float midPower = 0.0f;
+    float stereoPower = 0.0f;
+    float powerCoefficient = 0.0f;
+};
+} // namespace larchmere
