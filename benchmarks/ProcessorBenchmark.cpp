@@ -1,29 +1,40 @@
 // Prints the real-time factor (seconds of audio per second of CPU) of the
 // whole processor for every factory preset, for the idle case (delay off,
-// tail gone) and for three presets at 96 kHz. Speed is reported, not
-// asserted: on a shared machine a figure is only meaningful next to others
-// measured in the same run.
+// tail gone), for three presets at 96 kHz, for the "Tape" presets on loud
+// white noise (where the hysteresis takes the most substeps) and for a few
+// presets in 32- against 512-sample host blocks; then the time to construct
+// and prepare one instance and the heap it holds at 48 kHz. Speed is
+// reported, not asserted: on a shared machine a figure is only meaningful
+// next to others measured in the same run.
 //
 // Usage: bench_ProcessorBenchmark [seconds of audio per case, default 60]
+//                                 [only this preset, for profiling]
 
 #include "core/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
+#include <memory>
 #include <vector>
 
 namespace
 {
 constexpr int kBlockSize = 512;
+constexpr int kSmallBlockSize = 32;
 constexpr int kNumChannels = 2;
+constexpr float kNoisePeak = 0.25118864f; // -12 dBFS
+constexpr int kLoadRepeats = 15;
 
 double threadCpuSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return double (t.tv_sec) + double (t.tv_nsec) * 1.0e-9;
 }
@@ -60,38 +71,58 @@ juce::AudioBuffer<float> makeMusic (double sampleRate)
     return music;
 }
 
+// Ten seconds of uniform white noise at -12 dBFS peak, independent per side.
+juce::AudioBuffer<float> makeLoudNoise (double sampleRate)
+{
+    const auto length = int (10.0 * sampleRate);
+    juce::AudioBuffer<float> noise (kNumChannels, length);
+    juce::Random random (4711);
+    for (int c = 0; c < kNumChannels; ++c)
+        for (int i = 0; i < length; ++i)
+            noise.setSample (c, i, kNoisePeak * (2.0f * random.nextFloat() - 1.0f));
+    return noise;
+}
+
 struct Runner
 {
+    explicit Runner (int size) : blockSize (size) {}
+
     LarchmereEffectsAudioProcessor processor;
-    juce::AudioBuffer<float> block{ kNumChannels, kBlockSize };
+    int blockSize;
+    juce::AudioBuffer<float> block { kNumChannels, blockSize };
     juce::MidiBuffer midi;
     int position = 0;
 
     void process (const juce::AudioBuffer<float>& music, double seconds, double sampleRate)
     {
-        const auto blocks = int (seconds * sampleRate) / kBlockSize;
+        const auto blocks = int (seconds * sampleRate) / blockSize;
         for (int b = 0; b < blocks; ++b)
         {
-            if (position + kBlockSize > music.getNumSamples())
+            if (position + blockSize > music.getNumSamples())
                 position = 0;
             for (int c = 0; c < kNumChannels; ++c)
-                block.copyFrom (c, 0, music, c, position, kBlockSize);
-            position += kBlockSize;
+                block.copyFrom (c, 0, music, c, position, blockSize);
+            position += blockSize;
             processor.processBlock (block, midi);
         }
     }
 };
 
 // Returns the real-time factor of `seconds` of audio after a short warm-up.
-double measure (int preset, bool idle, double sampleRate, double seconds, const juce::AudioBuffer<float>& music)
+double measure (int preset,
+                bool idle,
+                double sampleRate,
+                double seconds,
+                const juce::AudioBuffer<float>& music,
+                int blockSize = kBlockSize)
 {
-    Runner runner;
-    runner.processor.setRateAndBufferSizeDetails (sampleRate, kBlockSize);
+    Runner runner (blockSize);
+    runner.processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     runner.processor.presetManager.applyFactory (preset);
     if (idle)
         if (auto* on = runner.processor.parameters.getParameter ("delayOn"))
             on->setValueNotifyingHost (0.0f);
-    runner.processor.prepareToPlay (sampleRate, kBlockSize);
+    runner.processor.prepareToPlay (sampleRate, blockSize);
 
     // Warm-up fills the tape; for the idle case it lets the tail die away.
     runner.process (music, idle ? 3.0 : 1.0, sampleRate);
@@ -104,9 +135,70 @@ double measure (int preset, bool idle, double sampleRate, double seconds, const 
 
 void printRow (const juce::String& name, double sampleRate, double factor)
 {
-    std::printf (
-        "| %-20s | %3.0f kHz | %9.1fx | %6.2f %% |\n", name.toRawUTF8(), sampleRate / 1000.0, factor, 100.0 / factor);
+    std::printf ("| %-20s | %3.0f kHz | %9.1fx | %6.2f %% |\n",
+                 name.toRawUTF8(),
+                 sampleRate / 1000.0,
+                 factor,
+                 100.0 / factor);
     std::fflush (stdout);
+}
+
+void printHeader (const char* title)
+{
+    std::printf ("\n%s\n\n| %-20s | %-7s | %-10s | %-8s |\n", title, "Case", "Rate", "RT factor", "CPU");
+    std::printf ("|----------------------|---------|------------|----------|\n");
+}
+
+int findPreset (const std::vector<larchmere::presets::FactoryPreset>& presets, const char* name)
+{
+    for (int p = 0; p < int (presets.size()); ++p)
+        if (presets[size_t (p)].name == name)
+            return p;
+    return -1;
+}
+
+bool isTapeModePreset (int preset)
+{
+    LarchmereEffectsAudioProcessor processor;
+    processor.presetManager.applyFactory (preset);
+    const auto* mode = processor.parameters.getRawParameterValue ("delayMode");
+    return mode != nullptr && mode->load() < 0.5f;
+}
+
+// Heap in use by this process: small blocks plus mmapped large ones.
+size_t heapInUse()
+{
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Wall-clock time to construct and prepare one instance (what a host waits
+// for when it loads the plug-in), and the heap one prepared instance holds.
+void printLoadFigures()
+{
+    std::vector<double> milliseconds;
+    for (int i = 0; i < kLoadRepeats; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto processor = std::make_unique<LarchmereEffectsAudioProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, kBlockSize);
+        processor->prepareToPlay (48000.0, kBlockSize);
+        const auto end = std::chrono::steady_clock::now();
+        milliseconds.push_back (std::chrono::duration<double, std::milli> (end - start).count());
+    }
+    std::sort (milliseconds.begin(), milliseconds.end());
+
+    const auto before = heapInUse();
+    auto held = std::make_unique<LarchmereEffectsAudioProcessor>();
+    held->setRateAndBufferSizeDetails (48000.0, kBlockSize);
+    held->prepareToPlay (48000.0, kBlockSize);
+    const auto after = heapInUse();
+
+    std::printf ("\nConstruct + prepare at 48 kHz: fastest %.2f ms, median %.2f ms (%d instances, wall clock)\n",
+                 milliseconds.front(),
+                 milliseconds[milliseconds.size() / 2],
+                 kLoadRepeats);
+    std::printf ("Heap held by one prepared instance at 48 kHz: %.2f MB\n", double (after - before) / 1.0e6);
 }
 } // namespace
 
@@ -114,25 +206,48 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 60.0;
+    const juce::String only = argc > 2 ? argv[2] : "";
 
     LarchmereEffectsAudioProcessor names;
     const auto& presets = names.presetManager.getFactoryPresets();
 
-    std::printf ("%.0f s of stereo audio per case, %d-sample blocks; real-time factor = audio s / CPU s\n\n",
-                 seconds,
-                 kBlockSize);
-    std::printf ("| %-20s | %-7s | %-10s | %-8s |\n", "Case", "Rate", "RT factor", "CPU");
-    std::printf ("|----------------------|---------|------------|----------|\n");
+    std::printf ("%.0f s of stereo audio per case; real-time factor = audio s / thread CPU s\n", seconds);
+    printHeader ("Music-like input, 512-sample blocks");
 
     const auto music48 = makeMusic (48000.0);
+    auto wanted = [&] (int p) { return only.isEmpty() || presets[size_t (p)].name == only; };
     for (int p = 0; p < int (presets.size()); ++p)
-        printRow (presets[size_t (p)].name, 48000.0, measure (p, false, 48000.0, seconds, music48));
-    printRow ("Idle (delay off)", 48000.0, measure (0, true, 48000.0, seconds, music48));
+        if (wanted (p))
+            printRow (presets[size_t (p)].name, 48000.0, measure (p, false, 48000.0, seconds, music48));
+    if (only.isEmpty())
+        printRow ("Idle (delay off)", 48000.0, measure (0, true, 48000.0, seconds, music48));
 
     const auto music96 = makeMusic (96000.0);
     for (const auto* name : { "Slapback", "Ping-Pong Eighths", "Octave Shimmer" })
-        for (int p = 0; p < int (presets.size()); ++p)
-            if (presets[size_t (p)].name == name)
-                printRow (presets[size_t (p)].name, 96000.0, measure (p, false, 96000.0, seconds, music96));
+        if (const auto p = findPreset (presets, name); p >= 0 && wanted (p))
+            printRow (presets[size_t (p)].name, 96000.0, measure (p, false, 96000.0, seconds, music96));
+
+    printHeader ("Loud white noise (uniform, -12 dBFS peak), \"Tape\" mode presets, 512-sample blocks");
+    const auto noise48 = makeLoudNoise (48000.0);
+    for (int p = 0; p < int (presets.size()); ++p)
+        if (wanted (p) && isTapeModePreset (p))
+            printRow (presets[size_t (p)].name, 48000.0, measure (p, false, 48000.0, seconds, noise48));
+
+    std::printf ("\n32- against 512-sample host blocks, music-like input, 48 kHz\n\n");
+    std::printf ("| %-20s | %-10s | %-10s | %-13s |\n", "Case", "RT at 512", "RT at 32", "cost 32 / 512");
+    std::printf ("|----------------------|------------|------------|---------------|\n");
+    for (const auto* name : { "Slapback", "Dub Echo", "Ping-Pong Eighths", "Backwards Solo", "Octave Shimmer" })
+    {
+        if (const auto p = findPreset (presets, name); p >= 0 && wanted (p))
+        {
+            const auto large = measure (p, false, 48000.0, seconds, music48, kBlockSize);
+            const auto small = measure (p, false, 48000.0, seconds, music48, kSmallBlockSize);
+            std::printf ("| %-20s | %9.1fx | %9.1fx | %12.2fx |\n", name, large, small, large / small);
+            std::fflush (stdout);
+        }
+    }
+
+    if (only.isEmpty())
+        printLoadFigures();
     return 0;
 }
