@@ -32,8 +32,8 @@ trap 'rm -f "$new_manifest"' EXIT
 # Creates a folder and its missing parents, recording each one it creates.
 make_dir() {
     local dir=$1
-    [ -d "$dir" ] && return 0
-    make_dir "$(dirname "$dir")"
+    { [ -z "$dir" ] || [ -d "$dir" ]; } && return 0
+    make_dir "${dir%/*}"
     mkdir "$dir"
     echo "dir $dir" >> "$new_manifest"
 }
@@ -41,7 +41,7 @@ make_dir() {
 # Installs one file with the given mode and records it.
 put_file() {
     local mode=$1 from=$2 to=$3
-    make_dir "$(dirname "$to")"
+    make_dir "${to%/*}"
     install -m "$mode" "$from" "$to"
     echo "file $to" >> "$new_manifest"
 }
@@ -49,7 +49,7 @@ put_file() {
 # Copies a bundle folder file by file, keeping the executable bits.
 put_bundle() {
     local from=$1 to_dir=$2
-    local to="$to_dir/$(basename "$from")"
+    local to="$to_dir/${from##*/}"
     # A bundle of this name without a manifest entry is an earlier copy put
     # there by hand or by an older version of this script: it is replaced.
     if [ -e "$to" ]; then
@@ -98,7 +98,7 @@ EOF
 put_file 644 "$entry" "$desktop_entry"
 rm -f "$entry"
 
-make_dir "$(dirname "$manifest")"
+make_dir "${manifest%/*}"
 echo "file $manifest" >> "$new_manifest"
 cp "$new_manifest" "$manifest"
 

@@ -155,7 +155,7 @@ echo "lv2bench: $(head -n 1 "$work/lv2bench.txt")"
 
 echo "== Speed: our own benchmark of the processor (the same code the VST3 runs)"
 if [ -x "$build_dir/bench_ProcessorBenchmark" ]; then
-    "$build_dir/bench_ProcessorBenchmark" 5 | grep -E "^\| (Case|Default) " || true
+    "$build_dir/bench_ProcessorBenchmark" 2 | grep -E "^\| (Case|Default) " || true
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -55,10 +55,12 @@ for file in "${files[@]}"; do
     rm -f -- "$file"
 done
 # Created folders were recorded parent first; remove the deepest first.
+shopt -s nullglob dotglob
 for ((i = ${#dirs[@]} - 1; i >= 0; i--)); do
     dir=${dirs[i]}
     [ -d "$dir" ] || continue
-    if [ -z "$(ls -A -- "$dir")" ]; then
+    left=("$dir"/*)
+    if [ ${#left[@]} -eq 0 ]; then
         rmdir -- "$dir"
     else
         echo "uninstall: kept $dir: it holds files that were not installed"
