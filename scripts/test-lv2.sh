@@ -21,10 +21,15 @@ fail() { echo "test-lv2: FAILED: $*" >&2; failures=$((failures + 1)); }
 export LV2_PATH=$(dirname "$lv2_bundle")
 work=$(mktemp -d)
 pids=()
+# Stops what this script started, newest first, each before the next: the
+# JACK clients close while their server still runs, and the server, last,
+# takes itself out of JACK's shared registry (which holds only a few).
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2> /dev/null || true; done
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2> /dev/null || true
+        wait "${pids[i]}" 2> /dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
