@@ -138,7 +138,8 @@ jack_connect click:30_bpm larchmere:audio_in_1
 jack_connect click:30_bpm larchmere:audio_in_2
 # JACK's DSP load while the plug-in runs: the share of each 256-frame
 # period spent processing, most of it in the plug-in.
-timeout -k 1 3 jack_cpu_load > "$work/load.txt" 2>&1 || true
+# It may need killing to stop, so its lines are written as they come.
+(timeout -k 1 3 stdbuf -oL jack_cpu_load > "$work/load.txt") 2> /dev/null || true
 wait "$recorder" || true
 
 # Sync on at 1/16 with no host tempo: 120 bpm gives 125 ms; width 100
