@@ -335,6 +335,11 @@ void PresetBar::setHoveredZone (Zone zone)
     repaint();
 }
 
+void PresetBar::mouseEnter (const juce::MouseEvent& event)
+{
+    setHoveredZone (getZoneAt (event.position));
+}
+
 void PresetBar::mouseMove (const juce::MouseEvent& event)
 {
     setHoveredZone (getZoneAt (event.position));

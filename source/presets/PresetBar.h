@@ -106,6 +106,7 @@ public:
     static juce::Font makeFont (const juce::Typeface::Ptr& typeface, float height, float kerning);
 
     void paint (juce::Graphics& g) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
