@@ -26,6 +26,7 @@ class PresetBarTest : public ::testing::Test
 protected:
     PresetBarTest()
     {
+        ignoreXErrorsAsAHostWould(); // the save dialog is a window
         manager().setPresetsRoot (presets.root);
         manager().onPresetChanged = [this] { ++presetChangedCalls; };
         bar = std::make_unique<PresetBar> (manager(), nullptr);

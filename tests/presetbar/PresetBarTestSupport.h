@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
 namespace larchmere::test
 {
 // Outlives the bar, so that answers can come after the bar was deleted.
@@ -146,6 +150,27 @@ inline void addEditorHelp (presets::PresetBar& bar)
     bar.addHelpSection ("Output",
                         { { "LEVEL", "Final output level." },
                           { "IN and POWER", "Switch the effect in or out (they move together)." } });
+}
+
+// The framework installs its X error handlers only in standalone apps and
+// leaves them to the host in a plug-in. On a bare virtual display, with no
+// window manager, some window-manager atoms do not exist yet, and Xlib's
+// default handler would end the test process over the first window. Like a
+// host, the tests ignore such errors. Call before creating any window.
+inline void ignoreXErrorsAsAHostWould()
+{
+#if JUCE_LINUX
+    static const bool installed = []
+    {
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+#endif
 }
 
 // Lets timers and asynchronous calls run for a while.
