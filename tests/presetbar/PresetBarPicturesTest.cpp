@@ -116,7 +116,7 @@ TEST_F (PresetBarPicturesTest, BarOverAModifiedUserPreset)
 {
     makeModifiedUserPreset();
     const juce::Point<float> onNextArrow { 970.0f, 26.0f };
-    bar.mouseMove (mouseEventAt (bar, onNextArrow));
+    bar.mouseMove (mouseEvent (bar, onNextArrow, onNextArrow, {}));
 
     const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
     writePicture (image, "preset-bar.png");

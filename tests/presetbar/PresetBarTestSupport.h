@@ -5,6 +5,7 @@
 // read them and answer them (also after the bar is gone), the menu's lines
 // as plain values, and the tips and help sections the editor hands in.
 
+#include "helpers/ComponentDriver.h"
 #include "helpers/PluginStateHelpers.h"
 
 #include "presets/PresetBar.h"
@@ -179,26 +180,4 @@ inline void runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-inline juce::MouseEvent mouseEventAt (juce::Component& component,
-                                      juce::Point<float> position,
-                                      bool dragged = false,
-                                      juce::ModifierKeys modifiers = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                             position,
-                             modifiers,
-                             juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY,
-                             &component,
-                             &component,
-                             now,
-                             position,
-                             now,
-                             1,
-                             dragged);
-}
 } // namespace larchmere::test

@@ -131,7 +131,7 @@ TEST_F (TipsPanelTest, ClosesOnAClickOutsideTheFrameOrOnTheCrossOnly)
     {
         SCOPED_TRACE (c.where);
         auto& panel = openPanel();
-        panel.mouseUp (mouseEventAt (panel, c.position));
+        panel.mouseUp (mouseEvent (panel, c.position, c.position, {}));
         EXPECT_EQ (panel.isVisible(), ! c.closes);
     }
 }
@@ -179,7 +179,7 @@ TEST_F (TipsPanelTest, AWindowTooSmallForTheFrameDrawsNothingInsideItAndStillClo
         for (int x = 43; x < 58; ++x)
             ASSERT_EQ (image.getPixelAt (x, y), frameFill) << "at (" << x << ", " << y << ")";
 
-    panel.mouseUp (mouseEventAt (panel, { 10.0f, 10.0f }));
+    panel.mouseUp (mouseEvent (panel, { 10.0f, 10.0f }, { 10.0f, 10.0f }, {}));
     EXPECT_FALSE (panel.isVisible());
 }
 } // namespace
