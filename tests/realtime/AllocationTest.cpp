@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 namespace
@@ -112,9 +113,15 @@ namespace
 {
 using namespace larchmere::test;
 
+// Host automation inside a block, before the processor sees it.
+using Automation = std::function<void (int block)>;
+
 // Runs processBlock over `seconds` of noise in host blocks, counting only
-// the allocations made inside processBlock itself.
-long countAllocationsWhileProcessing (ProcessorHarness& h, double seconds, juce::Random& random)
+// the allocations made inside processBlock itself and in the automation.
+long countAllocationsWhileProcessing (ProcessorHarness& h,
+                                      double seconds,
+                                      juce::Random& random,
+                                      const Automation& automate = {})
 {
     const auto blockSize = ProcessorHarness::kHostBlock;
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -129,6 +136,8 @@ long countAllocationsWhileProcessing (ProcessorHarness& h, double seconds, juce:
 
         allocations = 0;
         counting = true;
+        if (automate)
+            automate (b);
         h.processor.processBlock (buffer, midi);
         counting = false;
         counted += allocations.load();
@@ -177,4 +186,32 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOverEveryPresetAndModeChange)
     h.set ("masterBypass", 1.0f);
     EXPECT_EQ (countAllocationsWhileProcessing (h, 0.1, random), 0);
     h.processor.setPlayHead (nullptr);
+}
+
+// A host that automates IN or POWER delivers the change on its audio thread,
+// as the VST3 wrapper does: the value is set and the listeners are told
+// there. The coupling reacts to it, and must not post a message from there.
+TEST (RealtimeSafety, AutomatingTheInAndPowerSwitchesOnTheAudioThreadNeverAllocates)
+{
+    ProcessorHarness h;
+    h.prepare (48000.0);
+    juce::Random random (2);
+
+    const char* const switches[] = { "masterBypass", "delayOn" };
+    for (const auto* id : switches)
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = h.processor.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr);
+        const auto automate = [parameter] (int block)
+        {
+            const auto value = block % 2 == 0 ? 1.0f : 0.0f;
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        };
+        EXPECT_EQ (countAllocationsWhileProcessing (h, 0.2, random, automate), 0);
+
+        // The message thread then makes the pair consistent again.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
 }
