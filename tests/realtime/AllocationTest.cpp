@@ -209,6 +209,12 @@ TEST (RealtimeSafety, AutomatingTheInAndPowerSwitchesOnTheAudioThreadNeverAlloca
             parameter->setValue (value);
             parameter->sendValueChangedMessageToListeners (value);
         };
+        // JUCE's listener lists grow their storage once, at their first
+        // call; that is theirs, not the coupling's, so it happens here first.
+        automate (0);
+        automate (1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
         EXPECT_EQ (countAllocationsWhileProcessing (h, 0.2, random, automate), 0);
 
         // The message thread then makes the pair consistent again.
