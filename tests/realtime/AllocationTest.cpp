@@ -14,12 +14,14 @@
 
 namespace
 {
-std::atomic<bool> counting{ false };
+// Only the thread that runs processBlock counts: JUCE's own threads (the
+// timer thread the processor starts, for one) allocate whenever they like.
+thread_local bool counting = false;
 std::atomic<long> allocations{ 0 };
 
 void* countedAllocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -28,7 +30,7 @@ void* countedAllocate (std::size_t size)
 
 void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = (size + align - 1) / align * align;
