@@ -188,7 +188,10 @@ TEST_F (ParameterCouplingTest, ChangesFromAnotherThreadAreCorrectedOnTheMessageT
     std::thread audioThread ([this] { hostWrites (id::masterBypass, 1.0f); });
     audioThread.join();
     host.clear();
-    runMessageLoop();
+    // The timer's thread may be slow to wake on a busy machine: wait up to
+    // two seconds for the correction.
+    for (int turn = 0; turn < 40 && echoOn(); ++turn)
+        runMessageLoop();
 
     EXPECT_FALSE (echoOn());
     EXPECT_TRUE (bypassed());

@@ -107,6 +107,8 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
 
     echoWasOn = valueOf (parameters.getRawParameterValue (larchmere::ParameterIds::delayOn)) >= 0.5f;
     bypassWasOn = valueOf (parameters.getRawParameterValue (larchmere::ParameterIds::masterBypass)) >= 0.5f;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread = std::this_thread::get_id();
     parameters.addParameterListener (larchmere::ParameterIds::delayOn, this);
     parameters.addParameterListener (larchmere::ParameterIds::masterBypass, this);
     startTimer (kCouplingPollMilliseconds);
@@ -117,6 +119,7 @@ LarchmereEffectsAudioProcessor::~LarchmereEffectsAudioProcessor()
     parameters.removeParameterListener (larchmere::ParameterIds::delayOn, this);
     parameters.removeParameterListener (larchmere::ParameterIds::masterBypass, this);
     stopTimer();
+    cancelPendingUpdate();
 }
 
 const juce::StringArray& LarchmereEffectsAudioProcessor::productFamily()
@@ -458,7 +461,7 @@ bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& 
 
 void LarchmereEffectsAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // May run on the audio thread, so only atomic stores here: posting a
+    // May run on the audio thread, so only atomic stores there: posting a
     // message would lock, may allocate and makes a system call.
     const auto isBypass = parameterID == larchmere::ParameterIds::masterBypass;
     const auto on = newValue >= 0.5f;
@@ -472,6 +475,13 @@ void LarchmereEffectsAudioProcessor::parameterChanged (const juce::String& param
 
     lastCoupledChange.store (isBypass ? kBypassChangedLast : kEchoChangedLast, std::memory_order_relaxed);
     couplingPending.store (true, std::memory_order_release);
+    if (std::this_thread::get_id() == messageThread)
+        triggerAsyncUpdate();
+}
+
+void LarchmereEffectsAudioProcessor::handleAsyncUpdate()
+{
+    applyPendingCoupling();
 }
 
 void LarchmereEffectsAudioProcessor::timerCallback()

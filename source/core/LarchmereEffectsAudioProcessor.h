@@ -15,9 +15,11 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 class LarchmereEffectsAudioProcessor : public juce::AudioProcessor,
                                        public juce::AudioProcessorValueTreeState::Listener,
+                                       public juce::AsyncUpdater,
                                        private juce::Timer
 {
 public:
@@ -46,11 +48,13 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
 
     // Keeps IN and POWER complementary: the switch that did not change last
     // follows the one that did, as one host gesture. Runs on the message
-    // thread from a short timer; an offline host that runs no message loop
-    // calls it itself before processing.
+    // thread: at once for changes made there, from a short timer for changes
+    // from other threads. An offline host that runs no message loop calls it
+    // itself before processing.
     void applyPendingCoupling();
 
     // The engine reads every parameter through this table, in the order of
@@ -124,6 +128,10 @@ private:
     std::atomic<bool> bypassWasOn { false };
     // Set by a change of either switch, taken by applyPendingCoupling().
     std::atomic<bool> couplingPending { false };
+    // Posting a message locks and may allocate, so only the message thread
+    // does it; other threads, the audio thread among them, leave the change
+    // to the timer. Empty when the processor was built on another thread.
+    std::thread::id messageThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarchmereEffectsAudioProcessor)
 };

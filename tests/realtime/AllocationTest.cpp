@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <thread>
 
 namespace
 {
@@ -217,7 +218,11 @@ TEST (RealtimeSafety, AutomatingTheInAndPowerSwitchesOnTheAudioThreadNeverAlloca
         automate (1);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-        EXPECT_EQ (countAllocationsWhileProcessing (h, 0.2, random, automate), 0);
+        // Blocks run on a thread of their own, as a host's audio thread.
+        long counted = -1;
+        std::thread audioThread ([&] { counted = countAllocationsWhileProcessing (h, 0.2, random, automate); });
+        audioThread.join();
+        EXPECT_EQ (counted, 0);
 
         // The message thread then makes the pair consistent again.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
