@@ -40,3 +40,8 @@ foreach(dir IN LISTS larchmere_test_dirs)
         endif()
     endif()
 endforeach()
+
+# The editor's host-level test loads the bundle in the sanitizer build too.
+if(TARGET larchmere_editorhost_tests)
+    add_dependencies(larchmere_editorhost_tests LarchmereTapeDelay_VST3)
+endif()
