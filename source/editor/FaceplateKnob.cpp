@@ -266,13 +266,17 @@ void FaceplateKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
     if (wheel.isReversed)
         amount = -amount;
 
-    // Keep the unsnapped position while it still matches the knob, so small
-    // steps add up; take it afresh once something else moved the knob.
+    // Keep the unsnapped position while the knob stays where the last wheel
+    // step left it, so steps smaller than a choice add up; take it afresh
+    // once something else moved the knob. Comparing with where the wheel
+    // left the knob, not with the unsnapped position, lets a whole wheel
+    // notch (about 0.12 of the travel) add up on a knob of four choices too.
     const auto fraction = currentFraction();
-    if (wheelPosition < 0.0 || std::abs (wheelPosition - fraction) > kWheelResync)
+    if (wheelPosition < 0.0 || std::abs (wheelFraction - fraction) > kWheelResync)
         wheelPosition = fraction;
     wheelPosition = juce::jlimit (0.0, 1.0, wheelPosition + kWheelGain * amount);
     setFractionAsGesture (wheelPosition);
+    wheelFraction = currentFraction();
 }
 
 bool FaceplateKnob::keyPressed (const juce::KeyPress& key)

@@ -99,6 +99,7 @@ private:
     juce::Point<float> boundsOrigin, centreLocal;
     double dragPosition = 0.0;
     double wheelPosition = -1.0;
+    double wheelFraction = -1.0; // the knob's fraction after the last wheel step
     juce::Point<float> lastMouse;
     bool focusedByTab = false;
     bool clickHandled = false;
