@@ -12,7 +12,7 @@ build
 echo "== ctest"
 (cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
 
-# The state fuzz test again, built with AddressSanitizer and UBSan.
+# The state fuzz test and the preset bar tests again, built with AddressSanitizer and UBSan.
 "$repo_root/scripts/test-sanitizers.sh"
 
 echo "== VST3 validator"
