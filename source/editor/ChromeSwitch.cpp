@@ -54,7 +54,8 @@ void ChromeSwitch::mouseDrag (const juce::MouseEvent& e)
 
 void ChromeSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (! dragged && contains (e.getPosition()))
+    const auto over = getLocalBounds().contains (e.getPosition()) && hitTest (e.x, e.y);
+    if (! dragged && over)
         setToggleState (! getToggleState(), juce::sendNotificationSync);
     dragged = false;
     setState (buttonNormal);

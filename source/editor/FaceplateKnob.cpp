@@ -291,12 +291,25 @@ bool FaceplateKnob::keyPressed (const juce::KeyPress& key)
     const auto fine = key.getModifiers().isShiftDown();
     const auto step =
         steps >= 2 && steps <= kMaxSteppedKeys ? 1.0f / float (steps - 1) : (fine ? kFineKeyStep : kKeyStep);
-    const auto target = juce::jlimit (0.0f, 1.0f, parameter->getValue() + (up ? step : -step));
+    const auto target = stepPastSnapping (juce::jlimit (0.0f, 1.0f, parameter->getValue() + (up ? step : -step)), up);
 
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (target);
     parameter->endChangeGesture();
     return true;
+}
+
+float FaceplateKnob::stepPastSnapping (float target, bool up) const
+{
+    // A fine step on a whole-percent knob (0.4 %) would snap straight back to
+    // where it was; then the key moves to the next legal value instead.
+    const auto& range = parameter->getNormalisableRange();
+    if (range.interval <= 0.0f)
+        return target;
+    auto plain = range.snapToLegalValue (range.convertFrom0to1 (target));
+    if (juce::approximatelyEqual (range.convertTo0to1 (plain), parameter->getValue()))
+        plain = range.snapToLegalValue (plain + (up ? range.interval : -range.interval));
+    return range.convertTo0to1 (plain);
 }
 
 void FaceplateKnob::focusGained (FocusChangeType cause)

@@ -83,6 +83,7 @@ private:
     Binding activeBinding() const;
     const KnobAlternate* activeAlternate() const;
     juce::Rectangle<float> labelBox (int index) const;
+    float stepPastSnapping (float target, bool up) const;
     void setProportion (double proportion);
     void setFractionAsGesture (double fraction);
     void copyPictureArea (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> panelArea) const;

@@ -26,6 +26,7 @@ class PresetBarTest : public ::testing::Test
 protected:
     PresetBarTest()
     {
+        ignoreXErrorsAsAHostWould(); // the save dialog is a window
         manager().setPresetsRoot (presets.root);
         manager().onPresetChanged = [this] { ++presetChangedCalls; };
         bar = std::make_unique<PresetBar> (manager(), nullptr);
@@ -467,11 +468,15 @@ TEST_F (PresetBarTest, ShowPresetsFolderCreatesTheFolderAndRevealsIt)
 TEST_F (PresetBarTest, AReleaseActsOnlyWhenTheMouseWasNotDragged)
 {
     const juce::Point<float> onNextArrow { 970.0f, 26.0f };
-    bar->mouseUp (mouseEventAt (*bar, onNextArrow, true));
+    MouseDriver mouse (*bar);
+    mouse.press (onNextArrow);
+    mouse.dragTo (onNextArrow + juce::Point<float> (12.0f, 0.0f));
+    mouse.dragTo (onNextArrow);
+    mouse.release();
     EXPECT_EQ (currentName(), "Default");
     EXPECT_EQ (presetChangedCalls, 0);
 
-    bar->mouseUp (mouseEventAt (*bar, onNextArrow, false));
+    mouse.click (onNextArrow);
     EXPECT_EQ (currentName(), "Slapback");
     EXPECT_EQ (presetChangedCalls, 1);
 }

@@ -5,6 +5,7 @@
 // read them and answer them (also after the bar is gone), the menu's lines
 // as plain values, and the tips and help sections the editor hands in.
 
+#include "helpers/ComponentDriver.h"
 #include "helpers/PluginStateHelpers.h"
 
 #include "presets/PresetBar.h"
@@ -13,6 +14,10 @@
 
 #include <memory>
 #include <vector>
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
 
 namespace larchmere::test
 {
@@ -148,32 +153,31 @@ inline void addEditorHelp (presets::PresetBar& bar)
                           { "IN and POWER", "Switch the effect in or out (they move together)." } });
 }
 
+// The framework installs its X error handlers only in standalone apps and
+// leaves them to the host in a plug-in. On a bare virtual display, with no
+// window manager, some window-manager atoms do not exist yet, and Xlib's
+// default handler would end the test process over the first window. Like a
+// host, the tests ignore such errors. Call before creating any window.
+inline void ignoreXErrorsAsAHostWould()
+{
+#if JUCE_LINUX
+    static const bool installed = []
+    {
+        using ErrorHandler = int (*) (void*, void*);
+        using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+#endif
+}
+
 // Lets timers and asynchronous calls run for a while.
 inline void runMessageLoop (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-inline juce::MouseEvent mouseEventAt (juce::Component& component,
-                                      juce::Point<float> position,
-                                      bool dragged = false,
-                                      juce::ModifierKeys modifiers = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                             position,
-                             modifiers,
-                             juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY,
-                             &component,
-                             &component,
-                             now,
-                             position,
-                             now,
-                             1,
-                             dragged);
-}
 } // namespace larchmere::test

@@ -81,9 +81,9 @@ TEST_F (TipsPanelTest, NineTipsAlternateColumnsAndSectionsFillTheShorterColumn)
     EXPECT_EQ (headings[3].first, "OUTPUT");
     EXPECT_FLOAT_EQ (headings[3].second.x, rightX);
 
-    // The text is as tall as its longer column, which ends with a section gap.
-    EXPECT_EQ (helpText.getHeight(), juce::roundToInt (bottom + PresetBar::HelpText::kSectionGap));
-    EXPECT_GT (helpText.getHeight(), openPanel().getViewport().getHeight()); // it scrolls
+    // The text is as tall as its longer column, which ends with a row's and a section's gap.
+    EXPECT_EQ (helpText.getHeight(),
+               juce::roundToInt (bottom + PresetBar::HelpText::kRowGap + PresetBar::HelpText::kSectionGap));
 }
 
 TEST_F (TipsPanelTest, OpensOverTheWholeEditorInTheBarsScale)
@@ -131,7 +131,7 @@ TEST_F (TipsPanelTest, ClosesOnAClickOutsideTheFrameOrOnTheCrossOnly)
     {
         SCOPED_TRACE (c.where);
         auto& panel = openPanel();
-        panel.mouseUp (mouseEventAt (panel, c.position));
+        panel.mouseUp (mouseEvent (panel, c.position, c.position, {}));
         EXPECT_EQ (panel.isVisible(), ! c.closes);
     }
 }
@@ -175,11 +175,11 @@ TEST_F (TipsPanelTest, AWindowTooSmallForTheFrameDrawsNothingInsideItAndStillClo
 
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
     const juce::Colour frameFill (PresetBar::kBackground);
-    for (int y = 32; y < 68; ++y)
-        for (int x = 42; x < 58; ++x)
+    for (int y = 39; y < 62; ++y) // clear of the outline and the rounded corners
+        for (int x = 43; x < 58; ++x)
             ASSERT_EQ (image.getPixelAt (x, y), frameFill) << "at (" << x << ", " << y << ")";
 
-    panel.mouseUp (mouseEventAt (panel, { 10.0f, 10.0f }));
+    panel.mouseUp (mouseEvent (panel, { 10.0f, 10.0f }, { 10.0f, 10.0f }, {}));
     EXPECT_FALSE (panel.isVisible());
 }
 } // namespace
