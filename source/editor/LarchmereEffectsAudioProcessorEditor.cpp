@@ -287,10 +287,15 @@ void LarchmereEffectsAudioProcessorEditor::createMixLock()
 void LarchmereEffectsAudioProcessorEditor::fillPresetBar()
 {
     presetBar.setVersionText (versionText());
+    addHelpContent (presetBar);
+}
+
+void LarchmereEffectsAudioProcessorEditor::addHelpContent (larchmere::presets::PresetBar& bar)
+{
     for (const auto& [gesture, effect] : editorTips)
-        presetBar.addTip (gesture, effect);
+        bar.addTip (gesture, effect);
     for (const auto& section : helpSections())
-        presetBar.addHelpSection (section.title, section.rows);
+        bar.addHelpSection (section.title, section.rows);
 }
 
 void LarchmereEffectsAudioProcessorEditor::chooseInitialSize()

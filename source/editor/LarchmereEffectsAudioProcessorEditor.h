@@ -57,6 +57,9 @@ public:
     // "Version 1.2.0 (QTV00026)", from the build's version.
     static juce::String versionText();
 
+    // Appends the faceplate's tips and help sections to the bar's own.
+    static void addHelpContent (larchmere::presets::PresetBar& bar);
+
     float getPowerLevel() const noexcept { return powerLevel; }
     const larchmere::DuckDisplay& getDuckDisplay() const noexcept { return duckDisplay; }
     const juce::OwnedArray<larchmere::FaceplateKnob>& getKnobs() const noexcept { return knobs; }

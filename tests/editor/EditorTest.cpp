@@ -3,6 +3,7 @@
 // and the IN lamp's fade. Parameters are driven as a host or the user would;
 // the timer is stepped by hand so every check is one tick exact.
 
+#include "helpers/ComponentDriver.h"
 #include "helpers/JuceTestSupport.h"
 #include "helpers/ScratchEditorSettings.h"
 
@@ -51,27 +52,6 @@ protected:
     std::unique_ptr<LarchmereEffectsAudioProcessorEditor> editor;
 };
 
-// Mouse events for a component, as the framework would deliver them.
-juce::MouseEvent mouseEventOn (juce::Component& component, int clicks)
-{
-    const auto centre = component.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             centre,
-             {},
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             centre,
-             now,
-             clicks,
-             false };
-}
 } // namespace
 
 TEST_F (EditorTest, OpensAtTheSizeForTheMainDisplayOrTheStoredOne)
@@ -154,7 +134,8 @@ TEST_F (EditorTest, SyncRebindsTimeToTheNoteWithinOneTickAndItsDoubleClickResets
     setPlainValue (*processor, "delayNote", note.convertFrom0to1 (1.0f));
     ASSERT_NE (note.getValue(), note.getDefaultValue());
     EXPECT_DOUBLE_EQ (time->getValue(), double (note.convertFrom0to1 (1.0f))) << "the knob follows the note";
-    time->mouseDoubleClick (mouseEventOn (*time, 2));
+    const auto centre = time->getLocalBounds().getCentre().toFloat();
+    time->mouseDoubleClick (larchmere::test::mouseEvent (*time, centre, centre, {}, false, 2));
     EXPECT_FLOAT_EQ (note.getValue(), note.getDefaultValue());
 
     setPlainValue (*processor, "delaySync", 0.0f);
@@ -198,23 +179,15 @@ TEST_F (EditorTest, ModeTurnedToPingPongByTheUserWidensWhileAutomationDoesNot)
         setPlainValue (*processor, "delayWidth", c.widthBefore);
 
         // Counts every gesture on WIDTH: one already at 100 % is not touched.
-        struct GestureCount : juce::AudioProcessorParameter::Listener
-        {
-            void parameterValueChanged (int, float) override {}
-            void parameterGestureChanged (int, bool starting) override { count += starting ? 1 : 0; }
-            int count = 0;
-        } gestures;
-        width.addListener (&gestures);
-
+        larchmere::test::GestureCounter gestures (width);
         if (c.asGesture)
             mode.beginChangeGesture();
         mode.setValueNotifyingHost (pingPong);
         if (c.asGesture)
             mode.endChangeGesture();
 
-        width.removeListener (&gestures);
         EXPECT_FLOAT_EQ (plainValue (*processor, "delayWidth"), c.widthAfter) << c.what;
-        EXPECT_EQ (gestures.count, c.widthAfter > c.widthBefore ? 1 : 0) << c.what;
+        EXPECT_EQ (gestures.begins, c.widthAfter > c.widthBefore ? 1 : 0) << c.what;
     }
 }
 
