@@ -4,7 +4,8 @@
 # (replaced allocation functions, sanitizers, a display, the built bundle).
 # tests/helpers/ holds headers shared by all of them and the common main
 # function, which keeps JUCE initialised for the whole run. Only tests/vst3/
-# loads the built VST3, so only its executable waits for the bundle. A
+# and tests/editorhost/ load the built VST3, so only their executables wait
+# for the bundle. A
 # sub-folder holding only scripts (tests/install/) makes no executable; its
 # test is added below.
 include(CTest)
@@ -46,6 +47,14 @@ if(TARGET larchmere_vst3_tests)
     if(NOT LARCHMERE_SANITIZE) # the sanitizer build runs no test that loads the bundle
         add_dependencies(larchmere_vst3_tests LarchmereTapeDelay_VST3)
     endif()
+endif()
+
+# The editor's host-level test loads the bundle too, in the sanitizer build as
+# well (it runs there with the leak checker).
+if(TARGET larchmere_editorhost_tests)
+    target_compile_definitions(larchmere_editorhost_tests PRIVATE
+        "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\"")
+    add_dependencies(larchmere_editorhost_tests LarchmereTapeDelay_VST3)
 endif()
 
 # Installation and removal: the install scripts run on a stand-in build in

@@ -3,6 +3,7 @@
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/PluginState.h"
+#include "editor/LarchmereEffectsAudioProcessorEditor.h"
 #include "engine/DelayTimeMapping.h"
 #include "presets/FactoryPresets.h"
 
@@ -352,7 +353,7 @@ juce::AudioProcessorParameter* LarchmereEffectsAudioProcessor::getBypassParamete
 
 juce::AudioProcessorEditor* LarchmereEffectsAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new LarchmereEffectsAudioProcessorEditor (*this);
 }
 
 bool LarchmereEffectsAudioProcessor::hasEditor() const

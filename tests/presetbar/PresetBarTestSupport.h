@@ -8,6 +8,7 @@
 #include "helpers/ComponentDriver.h"
 #include "helpers/PluginStateHelpers.h"
 
+#include "editor/LarchmereEffectsAudioProcessorEditor.h"
 #include "presets/PresetBar.h"
 
 #include <gtest/gtest.h>
@@ -124,33 +125,7 @@ inline const juce::PopupMenu* subMenuOf (const juce::PopupMenu& menu, const juce
 // The tips and help sections the editor adds to the bar's own six tips.
 inline void addEditorHelp (presets::PresetBar& bar)
 {
-    bar.addTip ("Click IN or POWER", "Switches both together");
-    bar.addTip ("Click the padlock by MIX", "Presets leave MIX as it is (keep 100% on a send)");
-    bar.addTip ("Turn MODE to Ping-Pong", "WIDTH goes to 100%");
-
-    bar.addHelpSection (
-        "Echo",
-        { { "TIME", "The delay time; with SYNC on, a note value locked to the session tempo." },
-          { "FEEDBACK",
-            "How many repeats. Past about 90% they build into a saturated howl, held in check by the tape." },
-          { "MODE",
-            "Tape (classic), Ping-Pong (repeats bounce left and right), Reverse (repeats play backwards) or Octave "
-            "(a smooth shimmer an octave up)." },
-          { "HEADS", "Which playback heads sound: 1, 1+2, 2+3 or 1+2+3, at one, two and three times the delay." },
-          { "TONE", "Darker or brighter repeats; each repeat darkens a little more, like real tape." },
-          { "SATURATION", "How hard the repeats hit the tape." },
-          { "WOW / FLUTTER", "Pitch wobble on the repeats." },
-          { "WIDTH", "Spreads the repeats across the stereo field." },
-          { "DUCK",
-            "Turn it down from 0 and the echoes dip while you play, then bloom in the gaps. The blue ring shows "
-            "how much." },
-          { "MIX", "Dry against echo." } });
-    bar.addHelpSection ("Filters",
-                        { { "LOW CUT", "Thins the low end of the effect only, so it doesn't muddy the mix." },
-                          { "HIGH CUT", "Darkens the top of the effect only." } });
-    bar.addHelpSection ("Output",
-                        { { "LEVEL", "Final output level." },
-                          { "IN and POWER", "Switch the effect in or out (they move together)." } });
+    LarchmereEffectsAudioProcessorEditor::addHelpContent (bar);
 }
 
 // The framework installs its X error handlers only in standalone apps and

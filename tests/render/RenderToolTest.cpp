@@ -390,4 +390,43 @@ TEST_F (RenderToolTest, DemoWritesAPictureAndARenderForEachPreset)
     // A second run replaces the demo's own files instead of refusing.
     EXPECT_EQ (runTool ({ "--demo", path ("demo"), "--quiet", "--tail", "0" }).exitCode, 0);
 }
+
+TEST_F (RenderToolTest, ScreenshotWritesTheEditorAtEachWindowSize)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (ctest runs under xvfb-run)";
+
+    const auto run = runTool ({ "--screenshot", path ("shots"), "--preset", "Dub Echo", "--set", "delaySync=1", "-q" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    struct Expected
+    {
+        const char* name;
+        int width, height;
+    };
+    for (const auto& expected : { Expected { "editor-100.png", 1200, 580 },
+                                  Expected { "editor-125.png", 1500, 726 },
+                                  Expected { "editor-150.png", 1800, 871 } })
+    {
+        SCOPED_TRACE (expected.name);
+        const auto picture = juce::ImageFileFormat::loadFrom (file ("shots/" + juce::String (expected.name)));
+        ASSERT_TRUE (picture.isValid());
+        EXPECT_EQ (picture.getWidth(), expected.width);
+        EXPECT_EQ (picture.getHeight(), expected.height);
+
+        // The preset bar's near-black strip on top, the lit faceplate below.
+        const auto scale = float (expected.width) / 1600.0f;
+        EXPECT_LT (picture.getPixelAt (juce::roundToInt (20 * scale), juce::roundToInt (10 * scale)).getBrightness(),
+                   0.1f);
+        float brightest = 0.0f;
+        for (int y = picture.getHeight() / 10; y < picture.getHeight(); y += 5)
+            for (int x = 0; x < picture.getWidth(); x += 5)
+                brightest = juce::jmax (brightest, picture.getPixelAt (x, y).getBrightness());
+        EXPECT_GT (brightest, 0.5f);
+    }
+
+    const auto refused = runTool ({ "--screenshot", path ("refused"), "--set", "delayMode=Sideways" });
+    EXPECT_EQ (refused.exitCode, 2) << refused.output;
+    EXPECT_FALSE (file ("refused/editor-100.png").exists());
+}
 } // namespace larchmere::test

@@ -109,12 +109,21 @@ juce::String parseValueOption (const juce::String& name, const juce::String& val
         options.demoFolder = value;
         return {};
     }
+    if (name == "--screenshot")
+    {
+        if (value.trim().isEmpty())
+            return "--screenshot needs a folder to write into.";
+        options.action = RenderAction::screenshot;
+        options.screenshotFolder = value;
+        return {};
+    }
     return "Unknown option " + name + ". Try --help.";
 }
 
 bool takesValue (const juce::String& name)
 {
-    return juce::StringArray { "--preset", "--set", "--bpm", "--block", "--tail", "--bits", "--demo" }.contains (name);
+    return juce::StringArray { "--preset", "--set", "--bpm", "--block", "--tail", "--bits", "--demo", "--screenshot" }
+        .contains (name);
 }
 
 // Flags that do one thing and exit win over everything else, so
@@ -188,10 +197,11 @@ juce::String RenderCommandLine::parse (const juce::StringArray& arguments, Rende
         return {};
     }
 
-    if (options.action == RenderAction::demo)
+    if (options.action == RenderAction::demo || options.action == RenderAction::screenshot)
     {
         if (! positional.isEmpty())
-            return "--demo makes its own input; leave out IN and OUT.";
+            return options.action == RenderAction::demo ? "--demo makes its own input; leave out IN and OUT."
+                                                        : "--screenshot renders no audio; leave out IN and OUT.";
         return {};
     }
 
@@ -208,6 +218,7 @@ juce::String RenderCommandLine::usage()
 {
     return R"(Usage: larchmere-render IN OUT [options]
        larchmere-render --demo DIR [options]
+       larchmere-render --screenshot DIR [--preset P] [--set ID=VALUE]...
 
 Runs Larchmere Tape Delay over an audio file (WAV, AIFF or FLAC; mono or
 stereo; any sample rate) as a host would, renders the echo tail after the
@@ -232,6 +243,10 @@ Options:
   --demo DIR                render the built-in demo phrase through several
                             factory presets into DIR (WAV and PNG per preset,
                             plus index.md); replaces the demo's own files
+  --screenshot DIR          open the editor (after --preset and --set) and
+                            write it as editor-100.png, editor-125.png and
+                            editor-150.png into DIR; needs an X display
+                            (xvfb-run is enough)
   --list-presets            list the factory and saved presets
   --list-params             list the parameters (ID, name, range, default, unit)
   --help, -h                show this help

@@ -13,6 +13,7 @@ enum class RenderAction
 {
     render,
     demo,
+    screenshot,
     listPresets,
     listParams,
     help,
@@ -35,6 +36,7 @@ struct RenderOptions
     juce::String inputPath;
     juce::String outputPath;
     juce::String demoFolder;
+    juce::String screenshotFolder;
     juce::String preset;                                            // empty: keep the defaults
     std::vector<std::pair<juce::String, juce::String>> assignments; // (ID, value text), in order given
     double bpm = kDefaultBpm;

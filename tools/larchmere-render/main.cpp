@@ -3,7 +3,9 @@
 
 #include "Catalogue.h"
 #include "DemoRenderer.h"
+#include "EditorScreenshot.h"
 #include "FileRenderer.h"
+#include "HeadlessDisplay.h"
 #include "RenderCommandLine.h"
 
 #include <juce_events/juce_events.h>
@@ -57,6 +59,11 @@ int main (int argc, char* argv[])
     if (const auto error = RenderCommandLine::parse (arguments, options); error.isNotEmpty())
         return report ({ FileRenderer::kExitUsage, error });
 
+    // The editor's window needs the window-manager atoms in place before
+    // JUCE opens its display.
+    if (options.action == RenderAction::screenshot)
+        larchmere::HeadlessDisplay::prepare();
+
     // The processor's asynchronous updates and the demo's pictures need
     // JUCE's message loop and graphics set up, though no window ever opens.
     const juce::ScopedJuceInitialiser_GUI juce;
@@ -87,6 +94,8 @@ int main (int argc, char* argv[])
     }
     case RenderAction::demo:
         return report (DemoRenderer::render (options, stopRequested));
+    case RenderAction::screenshot:
+        return report (EditorScreenshot::write (options));
     case RenderAction::render:
         return report (FileRenderer::render (options, stopRequested));
     }

@@ -1,0 +1,136 @@
+// The editor as a host drives it: through the built VST3, the plug-in window
+// is opened and closed again and again while another thread automates the
+// parameters and the audio thread keeps processing. Built with
+// AddressSanitizer and LeakSanitizer (scripts/test-sanitizers.sh) this finds
+// leaks, use after free and races on teardown in the editor's lifetime.
+
+#include "helpers/BuiltPlugin.h"
+
+#include "HeadlessDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+// Window-manager atoms must exist before JUCE opens its display.
+const bool displayPrepared = (larchmere::HeadlessDisplay::prepare(), true);
+
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 256;
+constexpr int kOpenings = 50;
+constexpr int kOpenMs = 70; // two editor timer ticks
+
+// The plug-in keeps its settings and presets below the per-user application
+// data folder; point that at a scratch folder so the test never meets, or
+// changes, the user's own.
+class ScratchConfigHome
+{
+public:
+    ScratchConfigHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("larchmere-config-test", "", false))
+    {
+        folder.createDirectory();
+        if (const char* previous = std::getenv ("XDG_CONFIG_HOME"))
+            saved = previous;
+        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScratchConfigHome()
+    {
+        if (saved.isEmpty())
+            unsetenv ("XDG_CONFIG_HOME");
+        else
+            setenv ("XDG_CONFIG_HOME", saved.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::File folder;
+    juce::String saved;
+};
+
+// Runs `step` on a thread of its own until stopped.
+class Worker
+{
+public:
+    template <typename Step>
+    explicit Worker (Step step)
+        : thread (
+              [this, step]() mutable
+              {
+                  while (! stop.load())
+                      step();
+              })
+    {
+    }
+
+    ~Worker()
+    {
+        stop.store (true);
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+} // namespace
+
+TEST (EditorThroughHost, OpensAndClosesFiftyTimesWhileAutomatedAndPlaying)
+{
+    ASSERT_TRUE (displayPrepared);
+    ASSERT_TRUE (larchmere::HeadlessDisplay::isConnected()) << "needs an X display (run under xvfb-run)";
+    ScratchConfigHome configHome;
+
+    auto plugin = larchmere::test::loadBuiltVst3 (kSampleRate, kBlockSize);
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+    auto& instance = *plugin.instance;
+    ASSERT_TRUE (instance.hasEditor());
+    instance.prepareToPlay (kSampleRate, kBlockSize);
+
+    // The plug-in's own parameters; the wrapper's program parameter comes last.
+    auto parameters = instance.getParameters();
+    parameters.removeLast();
+
+    {
+        juce::AudioBuffer<float> block (2, kBlockSize);
+        juce::MidiBuffer midi;
+        juce::Random noise (1);
+        Worker audio (
+            [&]
+            {
+                for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                    for (int i = 0; i < kBlockSize; ++i)
+                        block.setSample (channel, i, noise.nextFloat() * 0.5f - 0.25f);
+                instance.processBlock (block, midi);
+                std::this_thread::sleep_for (std::chrono::microseconds (int (1.0e6 * kBlockSize / kSampleRate)));
+            });
+
+        juce::Random values (2);
+        Worker automation (
+            [&]
+            {
+                auto* parameter = parameters[values.nextInt (parameters.size())];
+                parameter->setValue (values.nextFloat());
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            });
+
+        for (int opening = 0; opening < kOpenings; ++opening)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr) << "opening " << opening;
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (kOpenMs);
+            EXPECT_GT (editor->getWidth(), 100) << "opening " << opening;
+        }
+    }
+
+    instance.releaseResources();
+    plugin.instance.reset();
+}
