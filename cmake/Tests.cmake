@@ -19,7 +19,7 @@ function(larchmere_add_test_executable name)
     target_compile_definitions(${name} PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""
         "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
-    if(NOT LARCHMERE_SANITIZE) # the sanitizer build runs no test that loads the bundle
+    if(NOT LARCHMERE_SANITIZE AND NOT LARCHMERE_TSAN) # the sanitizer builds run no test that loads the bundle
         add_dependencies(${name} LarchmereTapeDelay_VST3)
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
