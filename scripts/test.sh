@@ -14,6 +14,7 @@ echo "== ctest"
 
 # The state fuzz test again, built with AddressSanitizer and UBSan.
 "$repo_root/scripts/test-sanitizers.sh"
+"$repo_root/scripts/test-hostile.sh" # fuzzers, ThreadSanitizer
 
 echo "== VST3 validator"
 log=$(mktemp)
