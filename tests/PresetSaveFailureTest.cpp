@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P (RootProofFailures,
                                              FailureCase { "WriteCutShortPartWay",
                                                            [] (const juce::File&) -> std::shared_ptr<void>
                                                            { return std::make_shared<ScopedFileSizeLimit> (256); } }),
-                          [] (const ::testing::TestParamInfo<FailureCase>& info)
-                          { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<FailureCase>& testInfo)
+                          { return std::string (testInfo.param.name); });
 
 TEST_F (PresetSaveFailureTest, PresetsFolderPathTakenByAFileIsReported)
 {
