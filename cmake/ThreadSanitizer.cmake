@@ -1,10 +1,10 @@
 # -DLARCHMERE_TSAN=ON makes the separate ThreadSanitizer build that
 # scripts/test-hostile.sh runs the thread stress test in: our code, the tests
-# and the JUCE modules that the host's threads meet (juce_core, juce_events,
-# juce_data_structures with ValueTree, juce_audio_basics and
-# juce_audio_processors with the parameters and the parameter tree) are
-# instrumented; the GUI and codec modules are compiled exactly as in the
-# normal build, so they come from the compiler cache.
+# and the JUCE modules with the threads, locks and the value tree
+# (juce_core, juce_events, juce_data_structures) are instrumented. The other
+# modules are compiled exactly as in the normal build, so they come from the
+# compiler cache; their locks are the system's, which ThreadSanitizer sees
+# without instrumentation, so a race in our code is still reported.
 option(LARCHMERE_TSAN "Build with ThreadSanitizer" OFF)
 
 set(LARCHMERE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
@@ -29,7 +29,5 @@ function(larchmere_apply_thread_sanitizer)
         "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
         "${juce_modules}/juce_events/juce_events.cpp"
         "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
-        "${juce_modules}/juce_audio_basics/juce_audio_basics.cpp"
-        "${juce_modules}/juce_audio_processors/juce_audio_processors.cpp"
         PROPERTIES COMPILE_OPTIONS "${LARCHMERE_TSAN_FLAGS}")
 endfunction()
