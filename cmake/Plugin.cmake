@@ -1,7 +1,10 @@
 # The plug-in: one static library ("LarchmereTapeDelay", made by
-# juce_add_plugin) holds all of our code and the JUCE modules. The VST3 and
-# Standalone formats, the tests, the benchmarks and the tools all link it, so
-# JUCE is compiled once.
+# juce_add_plugin) holds all of our code and the JUCE modules. The VST3, LV2
+# and Standalone formats, the tests, the benchmarks and the tools all link it,
+# so JUCE is compiled once.
+
+# Hosts find saved LV2 instances by this URI: it must never change.
+set(LARCHMERE_LV2_URI "urn:larchmeredsp:tapedelay")
 
 juce_add_plugin(LarchmereTapeDelay
     PRODUCT_NAME "Larchmere Tape Delay"
@@ -10,7 +13,8 @@ juce_add_plugin(LarchmereTapeDelay
     VERSION 1.2.0
     PLUGIN_MANUFACTURER_CODE Lrch
     PLUGIN_CODE Lqtx
-    FORMATS VST3 Standalone
+    FORMATS VST3 LV2 Standalone
+    LV2URI "${LARCHMERE_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -61,5 +65,11 @@ target_compile_definitions(LarchmereTapeDelay
 target_include_directories(LarchmereTapeDelay
     INTERFACE $<TARGET_PROPERTY:LarchmereTapeDelay,INCLUDE_DIRECTORIES>)
 
+# Debian's JUCE defines a fallback LV2 URI (the plug-in's name, which is no
+# URI) in a header that the LV2 wrapper reads before JUCE's generated
+# JuceLV2Defines.h, so the URI is also given on the wrapper's command line.
+target_compile_definitions(LarchmereTapeDelay_LV2 PRIVATE "JucePlugin_LV2URI=\"${LARCHMERE_LV2_URI}\"")
+
 set(LARCHMERE_ARTEFACTS "${CMAKE_BINARY_DIR}/LarchmereTapeDelay_artefacts/$<CONFIG>")
 set(LARCHMERE_VST3_BUNDLE "${LARCHMERE_ARTEFACTS}/VST3/Larchmere Tape Delay.vst3")
+set(LARCHMERE_LV2_BUNDLE "${LARCHMERE_ARTEFACTS}/LV2/Larchmere Tape Delay.lv2")

@@ -3,7 +3,8 @@
 # "larchmere_<folder>_tests", for tests that need a process of their own
 # (replaced allocation functions, sanitizers, a display). tests/helpers/
 # holds headers shared by all of them and the common main function, which
-# keeps JUCE initialised for the whole run.
+# keeps JUCE initialised for the whole run. A sub-folder holding only
+# scripts (tests/install/) makes no executable; its test is added below.
 include(CTest)
 if(NOT BUILD_TESTING)
     return()
@@ -40,3 +41,8 @@ foreach(dir IN LISTS larchmere_test_dirs)
         endif()
     endif()
 endforeach()
+
+# Installation and removal: the install scripts run on a stand-in build in
+# scratch folders, so this needs no build and touches no real home.
+add_test(NAME install_uninstall
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/install-uninstall.sh" "${CMAKE_SOURCE_DIR}")

@@ -18,7 +18,7 @@ packages=(
     libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth
+    xvfb xauth lilv-utils jalv jackd2
     clang libclang-rt-14-dev
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the unit and
-# black-box tests through ctest, then Steinberg's VST3 validator on the
-# built bundle. Exits non-zero on any failure.
+# black-box tests through ctest, third-party LV2 tools and host on the LV2
+# bundle, then Steinberg's VST3 validator on the built VST3 bundle. Exits
+# non-zero on any failure.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -12,9 +13,11 @@ build
 echo "== ctest"
 (cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
 
-# The state fuzz test again, built with AddressSanitizer and UBSan.
+# The state fuzz test and the preset bar tests again, built with AddressSanitizer and UBSan.
 "$repo_root/scripts/test-sanitizers.sh"
 "$repo_root/scripts/test-hostile.sh" # fuzzers, ThreadSanitizer
+
+"$repo_root/scripts/test-lv2.sh"
 
 echo "== VST3 validator"
 log=$(mktemp)

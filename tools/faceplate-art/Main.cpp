@@ -1,14 +1,18 @@
 // faceplate_art: draws the faceplate pictures and writes the layout document
-// measured on them, or composes a preview of the faceplate.
+// measured on them, or composes a preview of the faceplate: from the
+// pictures, or (compose-live) from the plug-in's own components with a few
+// controls set.
 //
 //   faceplate_art generate [resources folder]
 //   faceplate_art compose [resources folder] [output.png]
+//   faceplate_art compose-live [output.png]
 //
 // The resources folder defaults to the repository's resources/.
 
 #include "CapArt.h"
 #include "FaceplateDesign.h"
 #include "FaceplatePreview.h"
+#include "LiveFaceplate.h"
 #include "PanelArt.h"
 #include "ToggleArt.h"
 
@@ -106,6 +110,31 @@ int compose (const juce::File& resources, const juce::File& output, juce::Typefa
     std::cout << "wrote " << output.getFullPathName() << "\n";
     return 0;
 }
+// A few knobs turned, SYNC on, MIX locked and the delay ducking half way:
+// the states the components draw beyond the defaults.
+int composeLive (const juce::File& output)
+{
+    constexpr float kHalfDucked = 0.5f;
+    LarchmereEffectsAudioProcessor processor;
+    const std::pair<const char*, float> settings[] = {
+        { "delayFeedback", 60.0f }, { "delayTone", 7.0f }, { "delayMode", 1.0f },    { "delayHeads", 2.0f },
+        { "delayDuck", -20.0f },    { "delayMix", 45.0f }, { "delaySync", 1.0f },    { "delayNote", 5.0f },
+        { "outputGain", 4.0f },     { "delayLowCut", 200.0f },
+    };
+    for (const auto& [id, value] : settings)
+        if (auto* parameter = processor.parameters.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    processor.presetManager.setParameterLocked ("delayMix", true);
+
+    const auto image = larchmere::art::LiveFaceplate::compose (processor, kHalfDucked);
+    if (!writeImage (image, output))
+    {
+        std::cerr << "could not write " << output.getFullPathName() << "\n";
+        return 1;
+    }
+    std::cout << "wrote " << output.getFullPathName() << "\n";
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -113,6 +142,10 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::StringArray args (argv + 1, argc - 1);
     const auto command = args[0];
+    if (command == "compose-live")
+        return composeLive (juce::File::getCurrentWorkingDirectory().getChildFile (args.size() > 1 ? args[1]
+                                                                                                 : "faceplate-live.png"));
+
     const auto resources = args.size() > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[1])
                                            : juce::File (LARCHMERE_SOURCE_DIR).getChildFile ("resources");
 
@@ -134,6 +167,7 @@ int main (int argc, char** argv)
     }
 
     std::cerr << "usage: faceplate_art generate [resources folder]\n"
-                 "       faceplate_art compose [resources folder] [output.png]\n";
+                 "       faceplate_art compose [resources folder] [output.png]\n"
+                 "       faceplate_art compose-live [output.png]\n";
     return 2;
 }
