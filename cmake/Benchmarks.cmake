@@ -1,7 +1,6 @@
 # Benchmarks: every benchmarks/<Name>.cpp is one executable "bench_<Name>"
-# that prints figures. They are built with everything else but never run by
-# ctest: speed is reported, not asserted.
-find_package(benchmark QUIET)
+# that times itself and prints figures. They are built with everything else
+# but never run by ctest: speed is reported, not asserted.
 
 file(GLOB larchmere_benchmark_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/benchmarks/*.cpp")
 foreach(source IN LISTS larchmere_benchmark_sources)
@@ -9,7 +8,4 @@ foreach(source IN LISTS larchmere_benchmark_sources)
     add_executable(bench_${name} "${source}")
     target_link_libraries(bench_${name} PRIVATE LarchmereTapeDelay)
     target_include_directories(bench_${name} PRIVATE "${CMAKE_SOURCE_DIR}/benchmarks" "${CMAKE_SOURCE_DIR}/tests")
-    if(benchmark_FOUND)
-        target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
-    endif()
 endforeach()

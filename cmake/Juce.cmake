@@ -1,7 +1,7 @@
-# JUCE 8.0.6, added from source so its helper tool (juceaide) is built here.
-# scripts/setup.sh unpacks Debian's patched source package into the cache;
-# -DLARCHMERE_JUCE_DIR=<path> points at any other JUCE 8.0.6 tree.
-set(LARCHMERE_JUCE_VERSION 8.0.6)
+# JUCE (version in versions.env), added from source so its helper tool
+# (juceaide) is built here. scripts/setup.sh unpacks Debian's patched source
+# package into the cache; -DLARCHMERE_JUCE_DIR=<path> points at any other
+# tree of that version.
 set(LARCHMERE_JUCE_DIR "$ENV{HOME}/.cache/larchmere/juce-${LARCHMERE_JUCE_VERSION}/src"
     CACHE PATH "Folder holding the JUCE ${LARCHMERE_JUCE_VERSION} sources")
 

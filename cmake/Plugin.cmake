@@ -10,7 +10,7 @@ juce_add_plugin(LarchmereTapeDelay
     PRODUCT_NAME "Larchmere Tape Delay"
     COMPANY_NAME "Larchmere DSP"
     BUNDLE_ID "com.larchmeredsp.tapedelay"
-    VERSION 1.2.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Lrch
     PLUGIN_CODE Lqtx
     FORMATS VST3 LV2 Standalone

@@ -1,10 +1,12 @@
 # Tests: the files directly in tests/ make the executable "larchmere_tests";
 # every sub-folder of tests/ (other than helpers/) makes one more executable,
 # "larchmere_<folder>_tests", for tests that need a process of their own
-# (replaced allocation functions, sanitizers, a display). tests/helpers/
-# holds headers shared by all of them and the common main function, which
-# keeps JUCE initialised for the whole run. A sub-folder holding only
-# scripts (tests/install/) makes no executable; its test is added below.
+# (replaced allocation functions, sanitizers, a display, the built bundle).
+# tests/helpers/ holds headers shared by all of them and the common main
+# function, which keeps JUCE initialised for the whole run. Only tests/vst3/
+# loads the built VST3, so only its executable waits for the bundle. A
+# sub-folder holding only scripts (tests/install/) makes no executable; its
+# test is added below.
 include(CTest)
 if(NOT BUILD_TESTING)
     return()
@@ -17,12 +19,7 @@ function(larchmere_add_test_executable name)
     add_executable(${name} ${ARGN} "${CMAKE_SOURCE_DIR}/tests/helpers/TestMain.cpp")
     target_link_libraries(${name} PRIVATE LarchmereTapeDelay GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
-    target_compile_definitions(${name} PRIVATE
-        "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""
-        "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
-    if(NOT LARCHMERE_SANITIZE AND NOT LARCHMERE_TSAN) # the sanitizer builds run no test that loads the bundle
-        add_dependencies(${name} LarchmereTapeDelay_VST3)
-    endif()
+    target_compile_definitions(${name} PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -41,6 +38,15 @@ foreach(dir IN LISTS larchmere_test_dirs)
         endif()
     endif()
 endforeach()
+
+if(TARGET larchmere_vst3_tests)
+    target_compile_definitions(larchmere_vst3_tests PRIVATE
+        "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""
+        "LARCHMERE_VERSION=\"${PROJECT_VERSION}\"")
+    if(NOT LARCHMERE_SANITIZE AND NOT LARCHMERE_TSAN) # the sanitizer builds run no test that loads the bundle
+        add_dependencies(larchmere_vst3_tests LarchmereTapeDelay_VST3)
+    endif()
+endif()
 
 # Installation and removal: the install scripts run on a stand-in build in
 # scratch folders, so this needs no build and touches no real home.

@@ -2,13 +2,15 @@
 # Source it; it defines functions only.
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# LARCHMERE_VERSION, JUCE_VERSION, VST3SDK_VERSION
+source "$repo_root/versions.env"
 cache_dir=${LARCHMERE_CACHE:-$HOME/.cache/larchmere}
 build_dir=${LARCHMERE_BUILD_DIR:-$repo_root/build}
 vst3_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/VST3/Larchmere Tape Delay.vst3"
 lv2_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/LV2/Larchmere Tape Delay.lv2"
 standalone_app="$build_dir/LarchmereTapeDelay_artefacts/Release/Standalone/Larchmere Tape Delay"
 render_tool="$build_dir/larchmere-render"
-validator="$cache_dir/vst3sdk-3.7.10.14/bin/validator"
+validator="$cache_dir/vst3sdk-$VST3SDK_VERSION/bin/validator"
 
 configure() {
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"

@@ -8,8 +8,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${LARCHMERE_CACHE:-$HOME/.cache/larchmere}
-juce_version=8.0.6
-vst3sdk_version=3.7.10.14
+source "$here/../versions.env"
+juce_version=$JUCE_VERSION
+vst3sdk_version=$VST3SDK_VERSION
 source_suite=trixie
 
 packages=(
@@ -17,8 +18,9 @@ packages=(
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth lilv-utils jalv jackd2
+    libgtest-dev libgmock-dev
+    xvfb xauth clang-format
+    locales-all lilv-utils jalv jackd2
     clang libclang-rt-14-dev
 )
 

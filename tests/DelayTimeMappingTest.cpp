@@ -15,13 +15,13 @@ TEST (DelayTimeMapping, KnobPositionsFollowThePrintedScaleExponentially)
         float position;
         double seconds;
     };
-    for (const auto& c : { Case{ -1.0f, 0.02 },
-                           Case{ 0.0f, 0.02 },
-                           Case{ 4.0f, 0.2 },
-                           Case{ 4.5f, std::sqrt (0.2 * 0.3) },
-                           Case{ 8.5f, std::sqrt (1.0 * 2.0) },
-                           Case{ 9.0f, 2.0 },
-                           Case{ 12.0f, 2.0 } })
+    for (const auto& c : { Case { -1.0f, 0.02 },
+                           Case { 0.0f, 0.02 },
+                           Case { 4.0f, 0.2 },
+                           Case { 4.5f, std::sqrt (0.2 * 0.3) },
+                           Case { 8.5f, std::sqrt (1.0 * 2.0) },
+                           Case { 9.0f, 2.0 },
+                           Case { 12.0f, 2.0 } })
         EXPECT_NEAR (DelayTimeMapping::freeSeconds (c.position), c.seconds, 1.0e-6) << c.position;
 }
 
@@ -33,15 +33,15 @@ TEST (DelayTimeMapping, NoteValuesAtTheHostTempo)
         double bpm;
         double seconds;
     };
-    for (const auto& c : { Case{ 5.0f, 120.0, 0.5 }, // 1/4
-                           Case{ 8.0f, 60.0, 2.0 },  // 1/1 = 4 s, capped
-                           Case{ 0.0f, 999.0, 0.25 * 60.0 / 999.0 },
-                           Case{ 5.0f, 10.0, 2.0 },        // 20 bpm at least: 3 s, capped
-                           Case{ 1.0f, 120.0, 1.0 / 6.0 }, // 1/8T
-                           Case{ 4.0f, 100.0, 0.45 },      // 1/8D
-                           Case{ 2.5f, 120.0, 0.25 },      // halves round to even: 1/8
-                           Case{ 3.5f, 120.0, 0.375 },     // rounds to 4: 1/8D
-                           Case{ 20.0f, 120.0, 2.0 } })    // beyond the table: 1/1 at 120 = 2 s
+    for (const auto& c : { Case { 5.0f, 120.0, 0.5 }, // 1/4
+                           Case { 8.0f, 60.0, 2.0 },  // 1/1 = 4 s, capped
+                           Case { 0.0f, 999.0, 0.25 * 60.0 / 999.0 },
+                           Case { 5.0f, 10.0, 2.0 },        // 20 bpm at least: 3 s, capped
+                           Case { 1.0f, 120.0, 1.0 / 6.0 }, // 1/8T
+                           Case { 4.0f, 100.0, 0.45 },      // 1/8D
+                           Case { 2.5f, 120.0, 0.25 },      // halves round to even: 1/8
+                           Case { 3.5f, 120.0, 0.375 },     // rounds to 4: 1/8D
+                           Case { 20.0f, 120.0, 2.0 } })    // beyond the table: 1/1 at 120 = 2 s
         EXPECT_NEAR (DelayTimeMapping::syncedSeconds (c.note, c.bpm), c.seconds, 1.0e-9) << c.note << " @ " << c.bpm;
 }
 

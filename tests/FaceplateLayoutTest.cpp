@@ -203,7 +203,7 @@ TEST (FaceplateLayout, TimePatchesCoverEveryDifferenceBetweenTheTwoPrintings)
             EXPECT_TRUE (covered (label.expanded (2.0f))) << label.toString();
 
     // The area below the knob's name, listed once for each printing.
-    const juce::Rectangle<float> underName{ 1073.45f, 370.0f, 33.75f, 20.0f };
+    const juce::Rectangle<float> underName { 1073.45f, 370.0f, 33.75f, 20.0f };
     EXPECT_EQ (std::count_if (alternate.patches.begin(),
                               alternate.patches.end(),
                               [&] (const auto& patch)
@@ -324,7 +324,7 @@ TEST (FaceplateLayout, MetersKeepTheirDefaultsUnlessABlockSaysOtherwise)
     EXPECT_EQ (meter.needleColour, juce::Colour (0xffff8000));
     EXPECT_EQ (meter.hubColour, juce::Colour (0xff345678));
     EXPECT_EQ (meter.sweepDegrees, juce::Range<float> (30.0f, 30.0f));
-    EXPECT_EQ (meter.tickValues, (std::vector<float>{ -20.0f, 0.0f, 3.0f }));
+    EXPECT_EQ (meter.tickValues, (std::vector<float> { -20.0f, 0.0f, 3.0f }));
     EXPECT_EQ (meter.vuRange, juce::Range<float> (-20.0f, 3.0f));
     EXPECT_EQ (meter.referenceDbfs, -18.0f);
 

@@ -27,9 +27,9 @@ TEST (FaceplateLookAndFeel, SetsOnlyThePopupAndTooltipColours)
     EXPECT_EQ (lookAndFeel.findColour (juce::BubbleComponent::outlineColourId), juce::Colour (0xFFEBA73A));
     EXPECT_EQ (lookAndFeel.findColour (juce::TooltipWindow::textColourId), juce::Colour (0xFFFFD48A));
 
-    for (const int id : std::initializer_list<int>{ juce::TooltipWindow::backgroundColourId,
-                                                    juce::Slider::thumbColourId,
-                                                    juce::PopupMenu::backgroundColourId })
+    for (const int id : std::initializer_list<int> { juce::TooltipWindow::backgroundColourId,
+                                                     juce::Slider::thumbColourId,
+                                                     juce::PopupMenu::backgroundColourId })
         EXPECT_EQ (lookAndFeel.findColour (id), plain.findColour (id));
 
     // Without the typeface the popup still gets a font of the right height.

@@ -63,14 +63,16 @@ TEST (EngineParameterTable, PublishedIdsPointIntoTheTreeAndTheRestAtFixedFallbac
         const auto& entry = table[size_t (i)];
         SCOPED_TRACE (entry.id);
         ASSERT_NE (processor->engineParameter (i), nullptr);
-        if (auto* raw = processor->parameters.getRawParameterValue (entry.id))
+        // The values are the tree's atomics themselves, never a cast of them,
+        // since other threads write them while the audio thread reads.
+        if (const std::atomic<float>* raw = processor->parameters.getRawParameterValue (entry.id))
         {
-            EXPECT_EQ (processor->engineParameter (i), reinterpret_cast<const float*> (raw));
+            EXPECT_EQ (processor->engineParameter (i), raw);
             ++published;
         }
         else
         {
-            EXPECT_EQ (*processor->engineParameter (i), entry.fallback);
+            EXPECT_EQ (processor->engineParameter (i)->load(), entry.fallback);
         }
     }
     EXPECT_EQ (published, processor->getParameters().size());
@@ -92,7 +94,7 @@ TEST (EngineParameterTable, FallbacksNeverChange)
     processor->presetManager.applyFactory (4);
     processor->setCurrentProgram (16);
     for (const auto& c : cases)
-        EXPECT_EQ (*processor->engineParameter (c.id), c.value) << c.id;
+        EXPECT_EQ (processor->engineParameter (c.id)->load(), c.value) << c.id;
     EXPECT_EQ (processor->engineParameter ("noSuchParameter"), nullptr);
 }
 
@@ -100,5 +102,5 @@ TEST (EngineParameterTable, PublishedPointersFollowTheParameters)
 {
     auto processor = test::makeProcessor();
     test::setPlainValue (*processor, "delayFeedback", 64);
-    EXPECT_EQ (*processor->engineParameter ("delayFeedback"), 64.0f);
+    EXPECT_EQ (processor->engineParameter ("delayFeedback")->load(), 64.0f);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -180,14 +181,39 @@ TEST_F (ParameterCouplingTest, RestoredStateIsCorrectedOnlyWhenInconsistent)
     }
 }
 
-TEST_F (ParameterCouplingTest, PendingCorrectionDiesWithTheProcessor)
+// A host automates the switches from its audio thread; the correction still
+// happens on the message thread as one gesture.
+TEST_F (ParameterCouplingTest, ChangesFromAnotherThreadAreCorrectedOnTheMessageThread)
 {
-    {
-        LarchmereEffectsAudioProcessor shortLived;
-        parameter (shortLived, id::masterBypass).setValueNotifyingHost (1.0f);
-    }
-    runMessageLoop(); // would call into the destroyed processor if still pending
-    SUCCEED();
+    std::thread audioThread ([this] { hostWrites (id::masterBypass, 1.0f); });
+    audioThread.join();
+    host.clear();
+    // The timer's thread may be slow to wake on a busy machine: wait up to
+    // two seconds for the correction.
+    for (int turn = 0; turn < 40 && echoOn(); ++turn)
+        runMessageLoop();
+
+    EXPECT_FALSE (echoOn());
+    EXPECT_TRUE (bypassed());
+    EXPECT_EQ (host.begins[indexOf (id::delayOn)], 1);
+    EXPECT_EQ (host.ends[indexOf (id::delayOn)], 1);
+}
+
+// Loading a preset resends every value, so the never-touched bypass reports
+// for the first time; that repeat of its old value must not count as the
+// latest change and switch the echo back on.
+TEST_F (ParameterCouplingTest, UserPresetWithTheEchoOffLoadsBypassedAndUnmodified)
+{
+    const auto file = presets.root.getChildFile ("Echo Off.larchmere-preset");
+    ASSERT_TRUE (file.replaceWithText ("<LarchmerePreset product=\"Larchmere Tape Delay\" name=\"Echo Off\">"
+                                       "<Parameters stateVersion=\"13\"><PARAM id=\"delayOn\" value=\"0\"/>"
+                                       "</Parameters></LarchmerePreset>"));
+    ASSERT_TRUE (processor.presetManager.loadPresetFile (file));
+    runMessageLoop();
+
+    EXPECT_FALSE (echoOn());
+    EXPECT_TRUE (bypassed());
+    EXPECT_FALSE (processor.presetManager.isModified());
 }
 
 TEST_F (ParameterCouplingTest, UserPresetChangesReportOnlyAProgramChange)

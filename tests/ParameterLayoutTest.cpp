@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 using namespace larchmere;
 
 namespace
@@ -135,7 +138,27 @@ TEST_F (ParameterLayoutTest, NormalisedValuesFollowTheScales)
     EXPECT_FLOAT_EQ (feedback.getNormalisableRange().snapToLegalValue (140.0f), 100.0f);
 }
 
-TEST_F (ParameterLayoutTest, ValueTextsShowTheUnitsAMusicianExpects)
+// The value texts both ways, in the classic locale and in one whose decimal
+// separator is a comma: hosts commonly switch the C library to the user's
+// locale, and the texts must still read "1.00 s" like the framework's own.
+class ParameterTextTest : public ParameterLayoutTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        previousLocale = std::setlocale (LC_ALL, nullptr);
+        ASSERT_NE (std::setlocale (LC_ALL, GetParam()), nullptr)
+            << "locale " << GetParam() << " is not installed (scripts/setup.sh installs it)";
+    }
+
+    void TearDown() override { std::setlocale (LC_ALL, previousLocale.c_str()); }
+
+    std::string previousLocale;
+};
+
+INSTANTIATE_TEST_SUITE_P (Locales, ParameterTextTest, ::testing::Values ("C", "de_DE.UTF-8"));
+
+TEST_P (ParameterTextTest, ValueTextsShowTheUnitsAMusicianExpects)
 {
     struct Case
     {
@@ -176,7 +199,7 @@ TEST (CutText, WholeHertzRoundHalvesToEven)
     EXPECT_EQ (lowCutText (999.4), "999 Hz");
 }
 
-TEST_F (ParameterLayoutTest, TypedCutTextsAreReadAsHertz)
+TEST_P (ParameterTextTest, TypedCutTextsAreReadAsHertz)
 {
     struct Case
     {

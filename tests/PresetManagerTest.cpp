@@ -1,7 +1,7 @@
 // Factory presets, the current preset and its modified flag, parameter
 // locks, and the host program interface built on them.
 
-#include "helpers/JuceTestSupport.h"
+#include "helpers/PluginStateHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,9 @@ private:
 class PresetManagerTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { manager.setPresetsRoot (presets.root); }
+
+    test::ScratchPresetsRoot presets;
     std::unique_ptr<LarchmereEffectsAudioProcessor> processor = test::makeProcessor();
     presets::PresetManager& manager = processor->presetManager;
 

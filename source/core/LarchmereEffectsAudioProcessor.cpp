@@ -46,6 +46,13 @@ float dryGain (float mix, float on) noexcept
     return 1.0f + on * (law - 1.0f);
 }
 
+// Parameter values only need to be whole floats, not ordered with anything
+// else, so the audio thread reads them with the cheapest atomic load.
+float valueOf (const std::atomic<float>* value) noexcept
+{
+    return value->load (std::memory_order_relaxed);
+}
+
 int roundedChoice (float value, int numChoices) noexcept
 {
     return juce::jlimit (0, numChoices - 1, int (std::nearbyint (value)));
@@ -70,6 +77,10 @@ constexpr const char* kLockedSeparator = ",";
 // Values of lastCoupledChange.
 constexpr int kEchoChangedLast = 1;
 constexpr int kBypassChangedLast = 2;
+
+// How often the message thread looks for a switch change made on another
+// thread: short enough that the follower moves within a UI frame.
+constexpr int kCouplingPollMilliseconds = 10;
 } // namespace
 
 LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
@@ -94,14 +105,20 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
     presetManager.onPresetChanged = [this]
     { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true)); };
 
+    echoWasOn = valueOf (parameters.getRawParameterValue (larchmere::ParameterIds::delayOn)) >= 0.5f;
+    bypassWasOn = valueOf (parameters.getRawParameterValue (larchmere::ParameterIds::masterBypass)) >= 0.5f;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread = std::this_thread::get_id();
     parameters.addParameterListener (larchmere::ParameterIds::delayOn, this);
     parameters.addParameterListener (larchmere::ParameterIds::masterBypass, this);
+    startTimer (kCouplingPollMilliseconds);
 }
 
 LarchmereEffectsAudioProcessor::~LarchmereEffectsAudioProcessor()
 {
     parameters.removeParameterListener (larchmere::ParameterIds::delayOn, this);
     parameters.removeParameterListener (larchmere::ParameterIds::masterBypass, this);
+    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -115,17 +132,19 @@ const juce::StringArray& LarchmereEffectsAudioProcessor::productFamily()
     return family;
 }
 
-float* LarchmereEffectsAudioProcessor::rawValueOrFallback (const juce::String& parameterId, float fallback)
+const LarchmereEffectsAudioProcessor::ParameterValue*
+LarchmereEffectsAudioProcessor::rawValueOrFallback (const juce::String& parameterId, float fallback)
 {
-    if (auto* raw = parameters.getRawParameterValue (parameterId))
-        return reinterpret_cast<float*> (raw);
+    if (const auto* raw = parameters.getRawParameterValue (parameterId))
+        return raw;
 
     auto& slot = fallbackValues[parameterId];
-    slot = std::make_unique<float> (fallback);
+    slot = std::make_unique<ParameterValue> (fallback);
     return slot.get();
 }
 
-const float* LarchmereEffectsAudioProcessor::engineParameter (const char* id) const noexcept
+const LarchmereEffectsAudioProcessor::ParameterValue*
+LarchmereEffectsAudioProcessor::engineParameter (const char* id) const noexcept
 {
     const auto index = larchmere::engineParameterIndex (id);
     return index >= 0 ? parameterValues[size_t (index)] : nullptr;
@@ -218,7 +237,7 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
                        { dryGain (mix0, on0), dryGain (mix1, on1) },
                        { wetGain (mix0), wetGain (mix1) });
 
-    delayDuckAmount = *audioParameters.delayOn >= 0.5f ? tapeDelay.getDuckAmount() : 0.0f;
+    delayDuckAmount = valueOf (audioParameters.delayOn) >= 0.5f ? tapeDelay.getDuckAmount() : 0.0f;
 
     // The output level acts on the processed signal only; the bypass
     // crossfades from that to the untouched input.
@@ -273,30 +292,34 @@ void LarchmereEffectsAudioProcessor::updateEngineSettings (const larchmere::Play
     using larchmere::DelayTimeMapping;
     const auto& p = audioParameters;
 
-    const auto seconds = *p.delaySync >= 0.5f ? DelayTimeMapping::syncedSeconds (*p.delayNote, info.bpm)
-                                              : DelayTimeMapping::freeSeconds (*p.delayTime);
+    const auto seconds = valueOf (p.delaySync) >= 0.5f
+                             ? DelayTimeMapping::syncedSeconds (valueOf (p.delayNote), info.bpm)
+                             : DelayTimeMapping::freeSeconds (valueOf (p.delayTime));
     tapeDelay.setTargetDelaySamples (DelayTimeMapping::engineDelaySamples (seconds, tapeDelay.getSampleRate()));
-    tapeDelay.setToneTarget (juce::jlimit (0.0f, 1.0f, *p.delayTone * kToneKnobToUnit));
-    tapeDelay.getTapeMachine().setParameters (
-        kTapeType, *p.delaySaturation * kPercent, *p.delayWowFlutter * kPercent, kTapeAmount, noRamp);
+    tapeDelay.setToneTarget (juce::jlimit (0.0f, 1.0f, valueOf (p.delayTone) * kToneKnobToUnit));
+    tapeDelay.getTapeMachine().setParameters (kTapeType,
+                                              valueOf (p.delaySaturation) * kPercent,
+                                              valueOf (p.delayWowFlutter) * kPercent,
+                                              kTapeAmount,
+                                              noRamp);
     // No clamp: the top of the knob drives the loop slightly above unity and
     // the soft clipper on the tape keeps it bounded.
-    tapeDelay.setFeedbackTarget (*p.delayFeedback * kPercent * kMaxFeedback);
-    tapeDelay.setWidthTarget (juce::jlimit (0.0f, 1.0f, *p.delayWidth * kPercent));
-    tapeDelay.getCutFilter().set (juce::jlimit (kLowCutMinHz, kLowCutMaxHz, *p.delayLowCut),
-                                  juce::jlimit (kHighCutMinHz, kHighCutMaxHz, *p.delayHighCut),
+    tapeDelay.setFeedbackTarget (valueOf (p.delayFeedback) * kPercent * kMaxFeedback);
+    tapeDelay.setWidthTarget (juce::jlimit (0.0f, 1.0f, valueOf (p.delayWidth) * kPercent));
+    tapeDelay.getCutFilter().set (juce::jlimit (kLowCutMinHz, kLowCutMaxHz, valueOf (p.delayLowCut)),
+                                  juce::jlimit (kHighCutMinHz, kHighCutMaxHz, valueOf (p.delayHighCut)),
                                   noRamp);
-    tapeDelay.setRequestedMode (roundedChoice (*p.delayMode, larchmere::TapeDelayEngine::kNumModes));
-    tapeDelay.setHeads (roundedChoice (*p.delayHeads, larchmere::TapeDelayEngine::kNumHeadChoices));
-    tapeDelay.setDuckThreshold (juce::jlimit (kDuckMinDb, 0.0f, *p.delayDuck));
+    tapeDelay.setRequestedMode (roundedChoice (valueOf (p.delayMode), larchmere::TapeDelayEngine::kNumModes));
+    tapeDelay.setHeads (roundedChoice (valueOf (p.delayHeads), larchmere::TapeDelayEngine::kNumHeadChoices));
+    tapeDelay.setDuckThreshold (juce::jlimit (kDuckMinDb, 0.0f, valueOf (p.delayDuck)));
 
-    const auto outputDb = *p.outputGain;
-    setSmootherTarget (delayOnSmoothed, *p.delayOn >= 0.5f ? 1.0f : 0.0f, noRamp);
-    setSmootherTarget (delayMixSmoothed, *p.delayMix * kPercent, noRamp);
+    const auto outputDb = valueOf (p.outputGain);
+    setSmootherTarget (delayOnSmoothed, valueOf (p.delayOn) >= 0.5f ? 1.0f : 0.0f, noRamp);
+    setSmootherTarget (delayMixSmoothed, valueOf (p.delayMix) * kPercent, noRamp);
     setSmootherTarget (outputGainSmoothed,
                        outputDb > kSilentGainDb ? juce::Decibels::decibelsToGain (outputDb, kSilentGainDb) : 0.0f,
                        noRamp);
-    setSmootherTarget (activeSmoothed, *p.masterBypass >= 0.5f ? 0.0f : 1.0f, noRamp);
+    setSmootherTarget (activeSmoothed, valueOf (p.masterBypass) >= 0.5f ? 0.0f : 1.0f, noRamp);
 
     if (noRamp)
         tapeDelay.skipRampsToTargets();
@@ -436,17 +459,41 @@ bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& 
     return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
-void LarchmereEffectsAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+void LarchmereEffectsAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // May run on the audio thread: only a store and an atomic trigger here.
-    lastCoupledChange.store (parameterID == larchmere::ParameterIds::masterBypass ? kBypassChangedLast
-                                                                                  : kEchoChangedLast,
-                             std::memory_order_relaxed);
-    triggerAsyncUpdate();
+    // May run on the audio thread, so only atomic stores there: posting a
+    // message would lock, may allocate and makes a system call.
+    const auto isBypass = parameterID == larchmere::ParameterIds::masterBypass;
+    const auto on = newValue >= 0.5f;
+
+    // The tree also notifies values that did not change (each parameter's
+    // first notification, and the resend after a preset load). Taking such a
+    // repeat for a change would let the wrong switch decide the pair.
+    auto& wasOn = isBypass ? bypassWasOn : echoWasOn;
+    if (wasOn.exchange (on, std::memory_order_relaxed) == on)
+        return;
+
+    lastCoupledChange.store (isBypass ? kBypassChangedLast : kEchoChangedLast, std::memory_order_relaxed);
+    couplingPending.store (true, std::memory_order_release);
+    if (std::this_thread::get_id() == messageThread)
+        triggerAsyncUpdate();
 }
 
 void LarchmereEffectsAudioProcessor::handleAsyncUpdate()
 {
+    applyPendingCoupling();
+}
+
+void LarchmereEffectsAudioProcessor::timerCallback()
+{
+    applyPendingCoupling();
+}
+
+void LarchmereEffectsAudioProcessor::applyPendingCoupling()
+{
+    if (! couplingPending.exchange (false, std::memory_order_acquire))
+        return;
+
     auto* echoOn = parameters.getParameter (larchmere::ParameterIds::delayOn);
     auto* bypass = parameters.getParameter (larchmere::ParameterIds::masterBypass);
     if (echoOn == nullptr || bypass == nullptr)

@@ -15,10 +15,12 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 class LarchmereEffectsAudioProcessor : public juce::AudioProcessor,
                                        public juce::AudioProcessorValueTreeState::Listener,
-                                       public juce::AsyncUpdater
+                                       public juce::AsyncUpdater,
+                                       private juce::Timer
 {
 public:
     LarchmereEffectsAudioProcessor();
@@ -48,10 +50,19 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void handleAsyncUpdate() override;
 
+    // Keeps IN and POWER complementary: the switch that did not change last
+    // follows the one that did, as one host gesture. Runs on the message
+    // thread: at once for changes made there, from a short timer for changes
+    // from other threads. An offline host that runs no message loop calls it
+    // itself before processing.
+    void applyPendingCoupling();
+
     // The engine reads every parameter through this table, in the order of
-    // engineParameterTable(); published IDs point at the tree's raw values.
-    const float* engineParameter (int index) const noexcept { return parameterValues[size_t (index)]; }
-    const float* engineParameter (const char* id) const noexcept;
+    // engineParameterTable(); published IDs point at the tree's raw values,
+    // which other threads write while the audio thread reads them.
+    using ParameterValue = std::atomic<float>;
+    const ParameterValue* engineParameter (int index) const noexcept { return parameterValues[size_t (index)]; }
+    const ParameterValue* engineParameter (const char* id) const noexcept;
 
     static const juce::StringArray& productFamily();
     static constexpr const char* productName = "Larchmere Tape Delay";
@@ -70,34 +81,35 @@ private:
     // once at prepare time so the audio thread never searches by name.
     struct AudioParameters
     {
-        const float* delayOn = nullptr;
-        const float* delayTime = nullptr;
-        const float* delayNote = nullptr;
-        const float* delaySync = nullptr;
-        const float* delayFeedback = nullptr;
-        const float* delayWowFlutter = nullptr;
-        const float* delaySaturation = nullptr;
-        const float* delayTone = nullptr;
-        const float* delayMix = nullptr;
-        const float* delayWidth = nullptr;
-        const float* delayLowCut = nullptr;
-        const float* delayHighCut = nullptr;
-        const float* delayMode = nullptr;
-        const float* delayHeads = nullptr;
-        const float* delayDuck = nullptr;
-        const float* outputGain = nullptr;
-        const float* masterBypass = nullptr;
+        const ParameterValue* delayOn = nullptr;
+        const ParameterValue* delayTime = nullptr;
+        const ParameterValue* delayNote = nullptr;
+        const ParameterValue* delaySync = nullptr;
+        const ParameterValue* delayFeedback = nullptr;
+        const ParameterValue* delayWowFlutter = nullptr;
+        const ParameterValue* delaySaturation = nullptr;
+        const ParameterValue* delayTone = nullptr;
+        const ParameterValue* delayMix = nullptr;
+        const ParameterValue* delayWidth = nullptr;
+        const ParameterValue* delayLowCut = nullptr;
+        const ParameterValue* delayHighCut = nullptr;
+        const ParameterValue* delayMode = nullptr;
+        const ParameterValue* delayHeads = nullptr;
+        const ParameterValue* delayDuck = nullptr;
+        const ParameterValue* outputGain = nullptr;
+        const ParameterValue* masterBypass = nullptr;
     };
 
-    float* rawValueOrFallback (const juce::String& parameterId, float fallback);
+    const ParameterValue* rawValueOrFallback (const juce::String& parameterId, float fallback);
     void resolveAudioParameters() noexcept;
     void updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept;
     void processSubBlock (float* const* channels, int numChannels, int n, bool& sawNonFinite) noexcept;
     void resetEngines() noexcept;
     void restoreLockedIds (const juce::String& lockedText);
+    void timerCallback() override;
 
-    std::map<juce::String, std::unique_ptr<float>> fallbackValues;
-    std::array<float*, larchmere::kNumEngineParameters> parameterValues {};
+    std::map<juce::String, std::unique_ptr<ParameterValue>> fallbackValues;
+    std::array<const ParameterValue*, larchmere::kNumEngineParameters> parameterValues {};
 
     double sampleRate = 48000.0;
     int numProcessChannels = 2;
@@ -108,6 +120,18 @@ private:
     LinearSmoother outputGainSmoothed;
     LinearSmoother activeSmoothed;
     AudioParameters audioParameters;
+
+    // The on state of each coupled switch as its last notification left it,
+    // so that a notification repeating an unchanged value is not mistaken
+    // for a change.
+    std::atomic<bool> echoWasOn { true };
+    std::atomic<bool> bypassWasOn { false };
+    // Set by a change of either switch, taken by applyPendingCoupling().
+    std::atomic<bool> couplingPending { false };
+    // Posting a message locks and may allocate, so only the message thread
+    // does it; other threads, the audio thread among them, leave the change
+    // to the timer. Empty when the processor was built on another thread.
+    std::thread::id messageThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarchmereEffectsAudioProcessor)
 };

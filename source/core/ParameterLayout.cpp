@@ -3,9 +3,7 @@
 #include "core/ParameterIds.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
-#include <cstdio>
 
 namespace larchmere
 {
@@ -31,22 +29,32 @@ juce::String wholeNumberText (double value, const char* unit)
     return juce::String (static_cast<long long> (std::nearbyint (value))) + unit;
 }
 
+// JUCE's number texts ignore the C library's locale, which a host may have
+// switched to the user's: printf would then write "1,00 s" beside the
+// framework's "5.0".
 juce::String twoDecimalsText (double value, const char* unit)
 {
-    char text[64];
-    std::snprintf (text, sizeof (text), "%.2f", value);
-    return juce::String (text) + unit;
+    constexpr int kDecimalPlaces = 2;
+    return juce::String (value, kDecimalPlaces) + unit;
+}
+
+// Only the ASCII digits, whatever the locale's classification says.
+bool isAsciiDigit (char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 // The number at the start of the text: optional sign, digits with an
-// optional decimal point, optional exponent. Anything else ends it.
+// optional decimal point, optional exponent. Anything else ends it. The
+// point is always the decimal separator and JUCE converts with the classic
+// locale, so the process's locale never changes the value.
 double leadingNumber (const juce::String& text)
 {
     const auto s = text.trimStart().toStdString();
     size_t end = 0;
     auto digitsFrom = [&s] (size_t pos)
     {
-        while (pos < s.size() && std::isdigit (static_cast<unsigned char> (s[pos])))
+        while (pos < s.size() && isAsciiDigit (s[pos]))
             ++pos;
         return pos;
     };

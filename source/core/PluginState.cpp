@@ -85,6 +85,24 @@ double plainDefault (const juce::RangedAudioParameter& parameter)
     return double (range.snapToLegalValue (range.convertFrom0to1 (normalised)));
 }
 
+// The tree sends nothing when a restored value equals the current one after
+// snapping, so a switch the host had left at 0.57 would go on reporting 0.57
+// rather than the 1 just restored. Each parameter is set to the exact
+// normalised form of its restored value.
+void reportRestoredValues (juce::AudioProcessorValueTreeState& tree)
+{
+    for (auto* parameter : tree.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto* restored = ranged != nullptr ? tree.getRawParameterValue (ranged->getParameterID()) : nullptr;
+        if (restored == nullptr)
+            continue;
+        const auto exact = ranged->convertTo0to1 (restored->load());
+        if (! juce::exactlyEqual (ranged->getValue(), exact))
+            ranged->setValueNotifyingHost (exact);
+    }
+}
+
 void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter& parameter)
 {
     const auto& id = parameter.getParameterID();
@@ -286,6 +304,7 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
 
     xml.setAttribute (kVersionAttribute, version);
     tree.replaceState (juce::ValueTree::fromXml (xml));
+    reportRestoredValues (tree);
 }
 
 void migrateState (juce::XmlElement& xml, int step)

@@ -19,7 +19,7 @@ constexpr const char* kAlternateKeys[] = { "alternate", "alternate2", "alternate
 bool hasValue (const juce::var& object, const char* key)
 {
     auto* dynamicObject = object.getDynamicObject();
-    return dynamicObject != nullptr && dynamicObject->hasProperty (key) && !object[key].isVoid();
+    return dynamicObject != nullptr && dynamicObject->hasProperty (key) && ! object[key].isVoid();
 }
 
 float readFloat (const juce::var& value)

@@ -69,11 +69,11 @@ struct MeterSpec
     float needleWidth = kDefaultNeedleWidth;
     float hubRadius = kDefaultHubRadius;
     float cornerRadius = kDefaultCornerRadius;
-    juce::Colour needleColour{ 0x00000000 };
-    juce::Colour hubColour{ 0x00000000 };
+    juce::Colour needleColour { 0x00000000 };
+    juce::Colour hubColour { 0x00000000 };
     juce::Range<float> sweepDegrees;
     std::vector<float> tickValues;
-    juce::Range<float> vuRange{ kDefaultVuFloor, kDefaultVuCeiling };
+    juce::Range<float> vuRange { kDefaultVuFloor, kDefaultVuCeiling };
     float referenceDbfs = kDefaultReferenceDbfs;
 };
 

@@ -18,10 +18,15 @@ inline void initialiseJuce()
     jassert (juce::MessageManager::getInstanceWithoutCreating() != nullptr);
 }
 
+// A processor with no presets folder at all, so that a test never lists or
+// writes the user's own presets; tests of preset files give it a scratch
+// folder of their own.
 inline std::unique_ptr<LarchmereEffectsAudioProcessor> makeProcessor()
 {
     initialiseJuce();
-    return std::make_unique<LarchmereEffectsAudioProcessor>();
+    auto processor = std::make_unique<LarchmereEffectsAudioProcessor>();
+    processor->presetManager.setPresetsRoot ({});
+    return processor;
 }
 
 inline juce::RangedAudioParameter& parameter (LarchmereEffectsAudioProcessor& processor, const juce::String& id)

@@ -41,6 +41,9 @@ using Signal = std::vector<std::vector<float>>; // [channel][sample]
 class ProcessorHarness
 {
 public:
+    // No presets folder: the audio tests never touch the user's presets.
+    ProcessorHarness() { processor.presetManager.setPresetsRoot ({}); }
+
     LarchmereEffectsAudioProcessor processor;
 
     // Sets a parameter in its plain units, as a host or the editor would.

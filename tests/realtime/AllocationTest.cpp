@@ -9,16 +9,20 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <thread>
 
 namespace
 {
-std::atomic<bool> counting{ false };
+// Only the thread that runs processBlock counts: JUCE's own threads (the
+// timer thread the processor starts, for one) allocate whenever they like.
+thread_local bool counting = false;
 std::atomic<long> allocations{ 0 };
 
 void* countedAllocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -27,7 +31,7 @@ void* countedAllocate (std::size_t size)
 
 void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = (size + align - 1) / align * align;
@@ -112,9 +116,15 @@ namespace
 {
 using namespace larchmere::test;
 
+// Host automation inside a block, before the processor sees it.
+using Automation = std::function<void (int block)>;
+
 // Runs processBlock over `seconds` of noise in host blocks, counting only
-// the allocations made inside processBlock itself.
-long countAllocationsWhileProcessing (ProcessorHarness& h, double seconds, juce::Random& random)
+// the allocations made inside processBlock itself and in the automation.
+long countAllocationsWhileProcessing (ProcessorHarness& h,
+                                      double seconds,
+                                      juce::Random& random,
+                                      const Automation& automate = {})
 {
     const auto blockSize = ProcessorHarness::kHostBlock;
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -129,6 +139,8 @@ long countAllocationsWhileProcessing (ProcessorHarness& h, double seconds, juce:
 
         allocations = 0;
         counting = true;
+        if (automate)
+            automate (b);
         h.processor.processBlock (buffer, midi);
         counting = false;
         counted += allocations.load();
@@ -177,4 +189,42 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesOverEveryPresetAndModeChange)
     h.set ("masterBypass", 1.0f);
     EXPECT_EQ (countAllocationsWhileProcessing (h, 0.1, random), 0);
     h.processor.setPlayHead (nullptr);
+}
+
+// A host that automates IN or POWER delivers the change on its audio thread,
+// as the VST3 wrapper does: the value is set and the listeners are told
+// there. The coupling reacts to it, and must not post a message from there.
+TEST (RealtimeSafety, AutomatingTheInAndPowerSwitchesOnTheAudioThreadNeverAllocates)
+{
+    ProcessorHarness h;
+    h.prepare (48000.0);
+    juce::Random random (2);
+
+    const char* const switches[] = { "masterBypass", "delayOn" };
+    for (const auto* id : switches)
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = h.processor.parameters.getParameter (id);
+        ASSERT_NE (parameter, nullptr);
+        const auto automate = [parameter] (int block)
+        {
+            const auto value = block % 2 == 0 ? 1.0f : 0.0f;
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        };
+        // JUCE's listener lists grow their storage once, at their first
+        // call; that is theirs, not the coupling's, so it happens here first.
+        automate (0);
+        automate (1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        // Blocks run on a thread of their own, as a host's audio thread.
+        long counted = -1;
+        std::thread audioThread ([&] { counted = countAllocationsWhileProcessing (h, 0.2, random, automate); });
+        audioThread.join();
+        EXPECT_EQ (counted, 0);
+
+        // The message thread then makes the pair consistent again.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
 }

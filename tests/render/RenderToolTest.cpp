@@ -291,6 +291,18 @@ TEST_F (RenderToolTest, ReadsAiffAndFlacAndReportsOneSummaryLine)
     }
 }
 
+// Digital silence out says so, instead of a level at the floor of the dB scale.
+TEST_F (RenderToolTest, SummaryCallsASilentResultSilent)
+{
+    juce::AudioBuffer<float> zeros (2, 4800);
+    zeros.clear();
+    writeWav (file ("in.wav"), zeros, 48000.0);
+    const auto run = runTool ({ path ("in.wav"), path ("out.wav"), "--set", "masterBypass=1", "--tail", "0" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains (", silent, ")) << run.output;
+    EXPECT_FALSE (run.output.contains ("dBFS")) << run.output;
+}
+
 // A preset file written as the preset bar writes it: full parameter state.
 // Mix 0 and output -6 dB make the result a plain level change of the input.
 TEST_F (RenderToolTest, PresetFileIsAppliedAsThePresetBarWould)

@@ -33,7 +33,7 @@ TEST_F (BuiltVst3Test, IdentityIsTheTapeDelay)
     EXPECT_EQ (d.name, "Larchmere Tape Delay");
     EXPECT_EQ (d.descriptiveName, "Larchmere Tape Delay");
     EXPECT_EQ (d.manufacturerName, "Larchmere DSP");
-    EXPECT_EQ (d.version, "1.2.0");
+    EXPECT_EQ (d.version, LARCHMERE_VERSION);
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_EQ (d.category, "Fx");
     EXPECT_FALSE (d.isInstrument);

@@ -17,7 +17,7 @@ constexpr float kPointerInner = 24.0f;
 constexpr float kPointerOuter = 67.0f;
 constexpr float kPointerWidth = 7.0f;
 constexpr float kLightRadius = 72.0f;
-const juce::Colour kPointerColour{ 0xfff3ecdc };
+const juce::Colour kPointerColour { 0xfff3ecdc };
 
 juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
 {
@@ -33,8 +33,11 @@ void paintSkirt (juce::Graphics& g, juce::Point<float> c, const CapColours& colo
 {
     // The skirt slopes away from the face: lighter at the top edge, darker at
     // the foot.
-    juce::ColourGradient slope (
-        colours.skirt.brighter (0.5f), c, colours.skirt.darker (0.6f), c.translated (kSkirtRadius, 0.0f), true);
+    juce::ColourGradient slope (colours.skirt.brighter (0.5f),
+                                c,
+                                colours.skirt.darker (0.6f),
+                                c.translated (kSkirtRadius, 0.0f),
+                                true);
     slope.addColour (kFaceRadius / kSkirtRadius, colours.skirt.brighter (0.35f));
     slope.addColour (0.93, colours.skirt);
     g.setGradientFill (slope);
@@ -65,8 +68,11 @@ void paintFace (juce::Graphics& g, juce::Point<float> c, const CapColours& colou
     g.drawEllipse (circle (c, kFaceRadius + 2.5f), 1.0f);
 
     // A low dome: a touch lighter in the middle, darker at the edge.
-    juce::ColourGradient dome (
-        colours.face.brighter (0.12f), c, colours.face.darker (0.45f), c.translated (kFaceRadius, 0.0f), true);
+    juce::ColourGradient dome (colours.face.brighter (0.12f),
+                               c,
+                               colours.face.darker (0.45f),
+                               c.translated (kFaceRadius, 0.0f),
+                               true);
     dome.addColour (0.7, colours.face);
     g.setGradientFill (dome);
     g.fillEllipse (circle (c, kFaceRadius));
@@ -125,8 +131,11 @@ juce::Image CapArt::renderKnurledCap()
     juce::Graphics g (image);
     const juce::Point<float> c (kKnurlSize / 2.0f, kKnurlSize / 2.0f);
 
-    juce::ColourGradient body (
-        juce::Colour (0xffc9c9c6), c, juce::Colour (0xff5d5d5b), c.translated (kOuter, 0.0f), true);
+    juce::ColourGradient body (juce::Colour (0xffc9c9c6),
+                               c,
+                               juce::Colour (0xff5d5d5b),
+                               c.translated (kOuter, 0.0f),
+                               true);
     g.setGradientFill (body);
     g.fillEllipse (circle (c, kOuter));
 
@@ -148,8 +157,11 @@ juce::Image CapArt::renderKnurledCap()
             }
     }
 
-    juce::ColourGradient face (
-        juce::Colour (0xffdedcd8), c, juce::Colour (0xff8a8985), c.translated (kInner, 0.0f), true);
+    juce::ColourGradient face (juce::Colour (0xffdedcd8),
+                               c,
+                               juce::Colour (0xff8a8985),
+                               c.translated (kInner, 0.0f),
+                               true);
     g.setGradientFill (face);
     g.fillEllipse (circle (c, kInner));
     juce::Random random (0x6b6e);

@@ -45,7 +45,7 @@ struct KnobEntry
 
 const std::vector<KnobEntry>& knobTable()
 {
-    static const std::vector<KnobEntry> table{
+    static const std::vector<KnobEntry> table {
         { "delayLowCut",
           "red",
           221.66f,
@@ -134,7 +134,7 @@ const std::vector<KnobEntry>& knobTable()
     return table;
 }
 
-const std::vector<const char*> kNoteValues{ "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
+const std::vector<const char*> kNoteValues { "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
 constexpr const char* kNoteUnit = "NOTE";
 
 // The document carries two decimals; the pictures are drawn from the same
@@ -258,9 +258,10 @@ KnobDesign makeKnob (const KnobEntry& entry, juce::Typeface::Ptr typeface)
     knob.name = centredText (typeface, entry.name, { entry.x, nameTop }, kNamePointHeight, kNameTracking);
 
     const auto unitTop = knob.name.box.getBottom() + kUnitGap;
-    knob.unit = {
-        entry.unit, { entry.x - kUnitWidth / 2.0f, unitTop, kUnitWidth, kUnitHeight }, kUnitPointHeight, kNameTracking
-    };
+    knob.unit = { entry.unit,
+                  { entry.x - kUnitWidth / 2.0f, unitTop, kUnitWidth, kUnitHeight },
+                  kUnitPointHeight,
+                  kNameTracking };
 
     if (knob.param == "delayTime")
         addAlternate (knob, typeface, labelHeight);
@@ -347,7 +348,7 @@ juce::Rectangle<float> Tick::coverBox() const
     // Half-extents of the stroked line (a rotated rectangle) on each axis.
     const auto halfW = 0.5f * thickness * std::abs (dy) / length;
     const auto halfH = 0.5f * thickness * std::abs (dx) / length;
-    return juce::Rectangle<float>::findAreaContainingPoints (std::array{ line.getStart(), line.getEnd() }.data(), 2)
+    return juce::Rectangle<float>::findAreaContainingPoints (std::array { line.getStart(), line.getEnd() }.data(), 2)
         .expanded (halfW, halfH)
         .expanded (kPatchMargin);
 }
@@ -383,16 +384,28 @@ FaceplateDesign createFaceplateDesign (juce::Typeface::Ptr typeface)
     const auto nameTop = design.knobs[8].name.box.getY();
     design.captions.push_back (
         centredText (typeface, "POWER", { power.getCentreX(), power.getY() - 24.0f }, kNamePointHeight, kNameTracking));
-    design.captions.push_back (centredText (
-        typeface, "ON", { power.getRight() + 14.0f, power.getY() + 1.0f }, kUnitPointHeight, kNameTracking));
-    design.captions.push_back (centredText (
-        typeface, "OFF", { power.getRight() + 16.0f, power.getBottom() - 11.5f }, kUnitPointHeight, kNameTracking));
+    design.captions.push_back (centredText (typeface,
+                                            "ON",
+                                            { power.getRight() + 14.0f, power.getY() + 1.0f },
+                                            kUnitPointHeight,
+                                            kNameTracking));
+    design.captions.push_back (centredText (typeface,
+                                            "OFF",
+                                            { power.getRight() + 16.0f, power.getBottom() - 11.5f },
+                                            kUnitPointHeight,
+                                            kNameTracking));
     design.captions.push_back (
         centredText (typeface, "SYNC", { sync.getCentreX(), nameTop }, kNamePointHeight, kNameTracking));
-    design.captions.push_back (centredText (
-        typeface, "OFF", { sync.getRight() + 16.0f, sync.getY() + 1.0f }, kUnitPointHeight, kNameTracking));
-    design.captions.push_back (centredText (
-        typeface, "ON", { sync.getRight() + 14.0f, sync.getBottom() - 11.5f }, kUnitPointHeight, kNameTracking));
+    design.captions.push_back (centredText (typeface,
+                                            "OFF",
+                                            { sync.getRight() + 16.0f, sync.getY() + 1.0f },
+                                            kUnitPointHeight,
+                                            kNameTracking));
+    design.captions.push_back (centredText (typeface,
+                                            "ON",
+                                            { sync.getRight() + 14.0f, sync.getBottom() - 11.5f },
+                                            kUnitPointHeight,
+                                            kNameTracking));
     design.captions.push_back (centredText (typeface,
                                             "IN",
                                             { in.getRight() + 20.0f, in.getCentreY() - kNamePointHeight / 2.0f },
@@ -408,7 +421,7 @@ juce::String createLayoutJson (const FaceplateDesign& design)
     root->setProperty ("width", kPanelWidth);
     root->setProperty ("height", kPanelHeight);
     root->setProperty ("assetScale", kAssetScale);
-    root->setProperty ("scaleArcDegrees", juce::Array<juce::var>{ -kTravelDegrees, kTravelDegrees });
+    root->setProperty ("scaleArcDegrees", juce::Array<juce::var> { -kTravelDegrees, kTravelDegrees });
 
     auto* capSizes = new juce::DynamicObject();
     for (const auto* colour : { "red", "dark", "blue" })
@@ -435,7 +448,7 @@ juce::String createLayoutJson (const FaceplateDesign& design)
     root->setProperty ("switches", controlsVar (design.switches, "slot"));
 
     const auto options =
-        juce::JSON::FormatOptions{}.withSpacing (juce::JSON::Spacing::multiLine).withMaxDecimalPlaces (2);
+        juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine).withMaxDecimalPlaces (2);
     return juce::JSON::toString (juce::var (root), options) + "\n";
 }
 

@@ -73,8 +73,14 @@ void paintRimLight (juce::Graphics& g, juce::Point<float> c, float radius, float
         const auto middle = from + step / 2.0f;
         const auto shape = std::cos (juce::degreesToRadians ((middle + 45.0f) * 90.0f / 70.0f));
         juce::Path arc;
-        arc.addCentredArc (
-            c.x, c.y, radius, radius, 0.0f, juce::degreesToRadians (from), juce::degreesToRadians (from + step), true);
+        arc.addCentredArc (c.x,
+                           c.y,
+                           radius,
+                           radius,
+                           0.0f,
+                           juce::degreesToRadians (from),
+                           juce::degreesToRadians (from + step),
+                           true);
         g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, peak * shape * shape)));
         g.strokePath (arc, juce::PathStrokeType (width));
     }
@@ -106,15 +112,17 @@ void paintKnob (juce::Graphics& g,
         for (const auto& patch : active->patches)
             copyArea (g, pictures.alternate, patch, assetScale);
 
-    if (!labels.empty())
+    if (! labels.empty())
     {
         size_t nearest = 0;
         for (size_t i = 1; i < labels.size(); ++i)
             if (std::abs (labelFraction (labels[i], c) - fraction) <
                 std::abs (labelFraction (labels[nearest], c) - fraction))
                 nearest = i;
-        copyArea (
-            g, active != nullptr ? pictures.alternateLit : pictures.lit, labels[nearest].expanded (2.0f), assetScale);
+        copyArea (g,
+                  active != nullptr ? pictures.alternateLit : pictures.lit,
+                  labels[nearest].expanded (2.0f),
+                  assetScale);
     }
 
     const auto capName = knob.colour == "red" || knob.colour == "blue" ? knob.colour : juce::String ("dark");
@@ -182,8 +190,11 @@ void paintInButton (juce::Graphics& g, juce::Rectangle<float> rect, float lit)
     if (lit > 0.0f)
     {
         const auto centre = juce::Point<float> (inner.getCentreX(), inner.getY() + 0.4f * inner.getHeight());
-        juce::ColourGradient lamp (
-            juce::Colour (0xffdcf2ff), centre, juce::Colour (0xff1b5fd0), inner.getBottomRight(), true);
+        juce::ColourGradient lamp (juce::Colour (0xffdcf2ff),
+                                   centre,
+                                   juce::Colour (0xff1b5fd0),
+                                   inner.getBottomRight(),
+                                   true);
         lamp.addColour (0.5, juce::Colour (0xff4aa3ff));
         g.setGradientFill (lamp);
         g.setOpacity (lit);
@@ -200,8 +211,8 @@ void paintInButton (juce::Graphics& g, juce::Rectangle<float> rect, float lit)
 
 void paintOverlays (juce::Graphics& g, float w, float h)
 {
-    juce::ColourGradient warm (
-        juce::Colour (0x1affe2b0), w / 2.0f, -0.15f * h, juce::Colour (0x00ffe2b0), w, -0.15f * h, true);
+    juce::ColourGradient
+        warm (juce::Colour (0x1affe2b0), w / 2.0f, -0.15f * h, juce::Colour (0x00ffe2b0), w, -0.15f * h, true);
     g.setGradientFill (warm);
     g.fillRect (0.0f, 0.0f, w, h);
 
@@ -226,13 +237,13 @@ juce::Image FaceplatePreview::compose (const juce::File& resources,
                                        juce::Typeface::Ptr typeface)
 {
     const auto layout = larchmere::parseFaceplateLayout (resources.getChildFile ("layout.json").loadFileAsString());
-    Pictures pictures{ load (resources, "panel_bg.jpg"),
-                       load (resources, "panel_lit.png"),
-                       load (resources, "panel_alt.png"),
-                       load (resources, "panel_lit_alt.png"),
-                       load (resources, "cap_light.png"),
-                       load (resources, "toggle_vertical.png"),
-                       {} };
+    Pictures pictures { load (resources, "panel_bg.jpg"),
+                        load (resources, "panel_lit.png"),
+                        load (resources, "panel_alt.png"),
+                        load (resources, "panel_lit_alt.png"),
+                        load (resources, "cap_light.png"),
+                        load (resources, "toggle_vertical.png"),
+                        {} };
     for (const auto* colour : { "red", "dark", "blue" })
         pictures.caps[colour] = load (resources, (juce::String ("cap_") + colour + ".png").toRawUTF8());
 

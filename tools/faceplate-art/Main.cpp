@@ -32,7 +32,7 @@ bool writeImage (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
     juce::FileOutputStream stream (file);
-    if (!stream.openedOk())
+    if (! stream.openedOk())
         return false;
 
     if (file.hasFileExtension ("jpg"))
@@ -48,7 +48,7 @@ bool writeImage (const juce::Image& image, const juce::File& file)
 juce::Typeface::Ptr loadTypeface (const juce::File& resources)
 {
     juce::MemoryBlock data;
-    if (!resources.getChildFile (kTypefaceFile).loadFileAsData (data))
+    if (! resources.getChildFile (kTypefaceFile).loadFileAsData (data))
         return nullptr;
     return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
@@ -59,7 +59,7 @@ int generate (const juce::File& resources, juce::Typeface::Ptr typeface)
     const auto design = createFaceplateDesign (typeface);
     const PanelArt panel (design, typeface);
 
-    const std::vector<std::pair<const char*, std::function<juce::Image()>>> pictures{
+    const std::vector<std::pair<const char*, std::function<juce::Image()>>> pictures {
         { "panel_bg.jpg", [&] { return panel.renderPanel(); } },
         { "panel_lit.png", [&] { return panel.renderLit (false); } },
         { "panel_alt.png", [&] { return panel.renderAlternatePanel(); } },
@@ -75,7 +75,7 @@ int generate (const juce::File& resources, juce::Typeface::Ptr typeface)
 
     for (const auto& [name, render] : pictures)
     {
-        if (!writeImage (render(), resources.getChildFile (name)))
+        if (! writeImage (render(), resources.getChildFile (name)))
         {
             std::cerr << "could not write " << name << "\n";
             return 1;
@@ -83,7 +83,7 @@ int generate (const juce::File& resources, juce::Typeface::Ptr typeface)
         std::cout << "wrote " << name << "\n";
     }
 
-    if (!resources.getChildFile ("layout.json").replaceWithText (createLayoutJson (design), false, false, "\n"))
+    if (! resources.getChildFile ("layout.json").replaceWithText (createLayoutJson (design), false, false, "\n"))
     {
         std::cerr << "could not write layout.json\n";
         return 1;
@@ -102,7 +102,7 @@ int compose (const juce::File& resources, const juce::File& output, juce::Typefa
             values[ranged->getParameterID()] = ranged->getDefaultValue();
 
     const auto image = larchmere::art::FaceplatePreview::compose (resources, values, typeface);
-    if (!writeImage (image, output))
+    if (! writeImage (image, output))
     {
         std::cerr << "could not write " << output.getFullPathName() << "\n";
         return 1;
@@ -117,8 +117,8 @@ int composeLive (const juce::File& output)
     constexpr float kHalfDucked = 0.5f;
     LarchmereEffectsAudioProcessor processor;
     const std::pair<const char*, float> settings[] = {
-        { "delayFeedback", 60.0f }, { "delayTone", 7.0f }, { "delayMode", 1.0f },    { "delayHeads", 2.0f },
-        { "delayDuck", -20.0f },    { "delayMix", 45.0f }, { "delaySync", 1.0f },    { "delayNote", 5.0f },
+        { "delayFeedback", 60.0f }, { "delayTone", 7.0f },     { "delayMode", 1.0f }, { "delayHeads", 2.0f },
+        { "delayDuck", -20.0f },    { "delayMix", 45.0f },     { "delaySync", 1.0f }, { "delayNote", 5.0f },
         { "outputGain", 4.0f },     { "delayLowCut", 200.0f },
     };
     for (const auto& [id, value] : settings)
@@ -127,7 +127,7 @@ int composeLive (const juce::File& output)
     processor.presetManager.setParameterLocked ("delayMix", true);
 
     const auto image = larchmere::art::LiveFaceplate::compose (processor, kHalfDucked);
-    if (!writeImage (image, output))
+    if (! writeImage (image, output))
     {
         std::cerr << "could not write " << output.getFullPathName() << "\n";
         return 1;
@@ -143,8 +143,8 @@ int main (int argc, char** argv)
     const juce::StringArray args (argv + 1, argc - 1);
     const auto command = args[0];
     if (command == "compose-live")
-        return composeLive (juce::File::getCurrentWorkingDirectory().getChildFile (args.size() > 1 ? args[1]
-                                                                                                 : "faceplate-live.png"));
+        return composeLive (
+            juce::File::getCurrentWorkingDirectory().getChildFile (args.size() > 1 ? args[1] : "faceplate-live.png"));
 
     const auto resources = args.size() > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[1])
                                            : juce::File (LARCHMERE_SOURCE_DIR).getChildFile ("resources");

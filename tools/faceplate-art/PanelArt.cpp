@@ -23,12 +23,12 @@ constexpr float kGrainDepth = 0.035f; // pixel-scale grain
 constexpr float kMottleDepth = 0.05f; // large, soft unevenness of the finish
 constexpr int kMottleCell = 180;
 
-const juce::Colour kMetalLit{ 0xff3a3431 };
-const juce::Colour kMetalShade{ 0xff1e1a1a };
-const juce::Colour kInk{ 0xffeadcbf };
-const juce::Colour kAmber{ 0xffe8a83f };
-const juce::Colour kLitCore{ 0xfffff1cf };
-const juce::Colour kLitGlow{ 0xffffb648 };
+const juce::Colour kMetalLit { 0xff3a3431 };
+const juce::Colour kMetalShade { 0xff1e1a1a };
+const juce::Colour kInk { 0xffeadcbf };
+const juce::Colour kAmber { 0xffe8a83f };
+const juce::Colour kLitCore { 0xfffff1cf };
+const juce::Colour kLitGlow { 0xffffb648 };
 constexpr float kSectionCorner = 7.0f;
 constexpr float kSectionLine = 1.4f;
 constexpr float kSectionInset = 3.0f;
@@ -173,7 +173,7 @@ juce::Image PanelArt::renderLit (bool alternate) const
     juce::Image image (juce::Image::ARGB, kPictureWidth, kPictureHeight, true);
     for (const auto& knob : design.knobs)
     {
-        if (alternate && !knob.hasAlternate)
+        if (alternate && ! knob.hasAlternate)
             continue;
         for (const auto& label : (alternate ? knob.alternate : knob.main).labels)
             paintLitText (image, label);
@@ -287,7 +287,7 @@ void PanelArt::paintSection (juce::Graphics& g, const SectionDesign& section) co
     const auto frame = section.rect.reduced (kSectionInset);
     const auto font = printingFont (typeface, kTitlePointHeight, kTitleTracking);
     const auto titleWidth = juce::GlyphArrangement::getStringWidth (font, section.title);
-    const PrintedText title{
+    const PrintedText title {
         section.title,
         juce::Rectangle<float> (titleWidth, kTitlePointHeight).withCentre ({ frame.getCentreX(), frame.getY() }),
         kTitlePointHeight,
@@ -360,21 +360,21 @@ void PanelArt::paintBrand (juce::Graphics& g) const
     const auto wordmarkFont = printingFont (typeface, kWordmarkPointHeight, kWordmarkTracking);
     const juce::String wordmark ("LARCHMERE");
     const auto wordmarkWidth = juce::GlyphArrangement::getStringWidth (wordmarkFont, wordmark);
-    const PrintedText mark{ wordmark,
-                            { kBrandLeft, kBrandTop, wordmarkWidth, kWordmarkPointHeight },
-                            kWordmarkPointHeight,
-                            kWordmarkTracking };
+    const PrintedText mark { wordmark,
+                             { kBrandLeft, kBrandTop, wordmarkWidth, kWordmarkPointHeight },
+                             kWordmarkPointHeight,
+                             kWordmarkTracking };
     paintText (g, mark, kInk);
 
     const auto subtitleFont = printingFont (typeface, kSubtitlePointHeight, kSubtitleTracking);
     const auto subtitle = juce::String (juce::CharPointer_UTF8 ("TAPE ECHO  \xc2\xb7  THREE HEADS"));
-    const PrintedText line{ subtitle,
-                            { kBrandLeft + wordmarkWidth + 18.0f,
-                              mark.box.getBottom() - kSubtitlePointHeight,
-                              juce::GlyphArrangement::getStringWidth (subtitleFont, subtitle),
-                              kSubtitlePointHeight },
-                            kSubtitlePointHeight,
-                            kSubtitleTracking };
+    const PrintedText line { subtitle,
+                             { kBrandLeft + wordmarkWidth + 18.0f,
+                               mark.box.getBottom() - kSubtitlePointHeight,
+                               juce::GlyphArrangement::getStringWidth (subtitleFont, subtitle),
+                               kSubtitlePointHeight },
+                             kSubtitlePointHeight,
+                             kSubtitleTracking };
     paintText (g, line, kAmber);
 }
 

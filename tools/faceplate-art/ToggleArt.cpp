@@ -149,8 +149,9 @@ juce::Image ToggleArt::renderStrip (bool horizontal)
         g.addTransform (juce::AffineTransform::translation (static_cast<float> (frame * kFrameSize), 0.0f));
         if (horizontal)
             // Up becomes left: the lever turns a quarter anticlockwise.
-            g.addTransform (juce::AffineTransform::rotation (
-                -juce::MathConstants<float>::halfPi, kFrameSize / 2.0f, kFrameSize / 2.0f));
+            g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi,
+                                                             kFrameSize / 2.0f,
+                                                             kFrameSize / 2.0f));
         paintFrame (g, position);
     }
     return strip;

@@ -1,6 +1,7 @@
 #include "DemoRenderer.h"
 
 #include "DemoPhrase.h"
+#include "TextNumbers.h"
 #include "WavFileWriter.h"
 #include "WaveformPicture.h"
 
@@ -102,7 +103,7 @@ juce::String indexText (const std::vector<DemoTake>& takes, const RenderOptions&
     for (const auto& take : takes)
         text << "| " << take.presetName << " | [" << take.wavName << "](" << take.wavName << ") | [" << take.pngName
              << "](" << take.pngName << ") | " << juce::String (take.seconds, 2) << " s | "
-             << juce::String (juce::Decibels::gainToDecibels (take.peak, -200.0f), 1) << " dBFS |\n";
+             << textnumbers::peakLevel (take.peak) << " |\n";
     text << "\nEach picture shows the dry phrase above and the plug-in's output below, on one time axis.\n";
     for (const auto& take : takes)
         text << "\n## " << take.presetName << "\n\n![" << take.presetName << "](" << take.pngName << ")\n";

@@ -1,6 +1,7 @@
 #include "FileRenderer.h"
 
 #include "ProgressReporter.h"
+#include "TextNumbers.h"
 #include "WavFileWriter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -68,6 +69,12 @@ juce::String presetText (OfflineHost& host)
     return "preset " + presets.currentName + (modified ? " (modified)" : "") + ", ";
 }
 
+juce::String peakText (float peak)
+{
+    const auto level = textnumbers::peakLevel (peak);
+    return textnumbers::isSilent (peak) ? level : "peak " + level;
+}
+
 juce::String summaryLine (const juce::File& in,
                           const juce::File& out,
                           OfflineHost& host,
@@ -81,9 +88,8 @@ juce::String summaryLine (const juce::File& in,
                 presetText (host) + channelText (host.getNumChannels()) + " " + juce::String (juce::roundToInt (rate)) +
                 " Hz, " + juce::String (double (stats.inputSamples) / rate, 2) + " s + " +
                 juce::String (double (stats.tailSamples) / rate, 2) + " s tail, " + WavFileWriter::describe (format) +
-                ", peak " + juce::String (juce::Decibels::gainToDecibels (stats.peak, -200.0f), 1) + " dBFS, " +
-                juce::String (progress.elapsedSeconds(), 2) + " s (" + juce::String (progress.speed (totalSamples), 1) +
-                "x realtime)";
+                ", " + peakText (stats.peak) + ", " + juce::String (progress.elapsedSeconds(), 2) + " s (" +
+                juce::String (progress.speed (totalSamples), 1) + "x realtime)";
     if (stats.peak > 1.0f && format != OutputSampleFormat::float32)
         line << "; clipped above 0 dBFS, use --bits 32f or lower outputGain";
     return line;

@@ -29,7 +29,7 @@ juce::String OfflineHost::applySettings (const RenderOptions& options)
 
     // A host delivers the processor's pending message-thread work (such as
     // keeping the IN and bypass switches in step) before playback starts.
-    processor->handleUpdateNowIfNeeded();
+    processor->applyPendingCoupling();
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "TextNumbers.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -69,5 +71,21 @@ juce::String format (double value)
     if (text.containsChar ('.'))
         text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
     return text == "-0" ? juce::String ("0") : text;
+}
+
+namespace
+{
+constexpr float kSilenceFloorDb = -200.0f;
+}
+
+bool isSilent (float peakGain)
+{
+    return juce::Decibels::gainToDecibels (peakGain, kSilenceFloorDb) <= kSilenceFloorDb;
+}
+
+juce::String peakLevel (float peakGain)
+{
+    return isSilent (peakGain) ? juce::String ("silent")
+                               : juce::String (juce::Decibels::gainToDecibels (peakGain, kSilenceFloorDb), 1) + " dBFS";
 }
 } // namespace textnumbers

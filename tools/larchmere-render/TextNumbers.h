@@ -24,4 +24,10 @@ struct NumberWithUnit
 std::optional<NumberWithUnit> parseNumberWithUnit (const juce::String& text);
 
 juce::String format (double value);
+
+// Nothing reached the -200 dB floor of the level texts: digital silence.
+bool isSilent (float peakGain);
+
+// A peak level for people to read: "-3.1 dBFS", or "silent".
+juce::String peakLevel (float peakGain);
 } // namespace textnumbers

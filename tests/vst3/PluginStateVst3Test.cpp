@@ -60,6 +60,19 @@ protected:
         return nullptr;
     }
 
+    // A value set as a host's automation sets it: delivered with the next
+    // audio block, then the message thread catches up.
+    static void hostAutomates (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter& hosted, float value)
+    {
+        hosted.setValue (value);
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    static constexpr int kBlockSize = 512;
     ScratchPresetsRoot presets;
 };
 
@@ -117,3 +130,46 @@ TEST_F (PluginStateVst3Test, ProjectWithModifiedPresetLockAndBypassReopensExactl
     }
 }
 } // namespace
+
+// A host may leave a switch or a choice between its steps (automation
+// curves do). After a restore it must see the restored step exactly, not
+// the in-between value it had set, since hosts store and compare normalised
+// values. Each case: the host sets `saved`, saves the project, moves the
+// parameter to `moved` within the same step, and restores.
+TEST_F (PluginStateVst3Test, RestoredSwitchesAndChoicesReportTheirExactSteps)
+{
+    struct Case
+    {
+        const char* name;
+        float saved, moved, expected;
+    };
+    const Case cases[] = {
+        { "Delay", 0.35f, 0.45f, 0.0f },
+        { "Delay Sync", 0.65f, 0.57f, 1.0f },
+        { "Delay Sync", 0.35f, 0.45f, 0.0f },
+        { "Bypass", 0.65f, 0.57f, 1.0f },
+        { "Delay Note", 0.30f, 0.27f, 2.0f / 8.0f },
+        { "Delay Mode", 0.70f, 0.62f, 2.0f / 3.0f },
+        { "Delay Heads", 0.40f, 0.30f, 1.0f / 3.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " " + juce::String (c.saved) + " then " + juce::String (c.moved));
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        auto* hosted = hostedParameter (*plugin, c.name);
+        ASSERT_NE (hosted, nullptr);
+        plugin->prepareToPlay (48000.0, kBlockSize);
+
+        hostAutomates (*plugin, *hosted, c.saved);
+        juce::MemoryBlock project;
+        plugin->getStateInformation (project);
+        hostAutomates (*plugin, *hosted, c.moved);
+
+        plugin->setStateInformation (project.getData(), int (project.getSize()));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (hosted->getValue(), c.expected);
+        plugin->releaseResources();
+    }
+}
