@@ -155,12 +155,17 @@ void duckAmountToThreshold (juce::XmlElement& xml)
 // a section that never ends (which then fails as an unterminated tag).
 bool skipSpecialSection (juce::String::CharPointerType& p)
 {
+    // Steps with getAndAdvance, which decodes exactly as indexOf counted.
+    // The pointer's += steps over as many bytes as a lead byte announces
+    // without looking at them, so on invalid UTF-8 it disagrees with that
+    // count and can run past the terminating zero.
     auto skipPast = [&p] (const char* terminator)
     {
         const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
         if (at < 0)
             return false;
-        p += at + int (std::strlen (terminator));
+        for (auto remaining = at + int (std::strlen (terminator)); --remaining >= 0;)
+            p.getAndAdvance();
         return true;
     };
 
