@@ -15,6 +15,7 @@ echo "== ctest"
 
 # The state fuzz test and the preset bar tests again, built with AddressSanitizer and UBSan.
 "$repo_root/scripts/test-sanitizers.sh"
+"$repo_root/scripts/test-hostile.sh" # fuzzers, ThreadSanitizer
 
 "$repo_root/scripts/test-lv2.sh"
 

@@ -85,6 +85,27 @@ double plainDefault (const juce::RangedAudioParameter& parameter)
     return double (range.snapToLegalValue (range.convertFrom0to1 (normalised)));
 }
 
+// A damaged state can repeat an attribute. The reads here take the first,
+// the value tree the last, and the state saved next would restore to
+// something else; only the first is kept.
+void dropRepeatedAttributes (juce::XmlElement& element)
+{
+    juce::StringArray order, values;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        if (order.contains (name))
+            continue;
+        order.add (name);
+        values.add (element.getAttributeValue (i));
+    }
+    if (order.size() == element.getNumAttributes())
+        return;
+    element.removeAllAttributes();
+    for (int i = 0; i < order.size(); ++i)
+        element.setAttribute (order[i], values[i]);
+}
+
 // The tree sends nothing when a restored value equals the current one after
 // snapping, so a switch the host had left at 0.57 would go on reporting 0.57
 // rather than the 1 just restored. Each parameter is set to the exact
@@ -155,12 +176,17 @@ void duckAmountToThreshold (juce::XmlElement& xml)
 // a section that never ends (which then fails as an unterminated tag).
 bool skipSpecialSection (juce::String::CharPointerType& p)
 {
+    // Steps with getAndAdvance, which decodes exactly as indexOf counted.
+    // The pointer's += steps over as many bytes as a lead byte announces
+    // without looking at them, so on invalid UTF-8 it disagrees with that
+    // count and can run past the terminating zero.
     auto skipPast = [&p] (const char* terminator)
     {
         const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
         if (at < 0)
             return false;
-        p += at + int (std::strlen (terminator));
+        for (auto remaining = at + int (std::strlen (terminator)); --remaining >= 0;)
+            p.getAndAdvance();
         return true;
     };
 
@@ -293,6 +319,9 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
     xml.setTagName (stateType);
     // Text between elements has no place in a value tree.
     xml.deleteAllTextElements();
+    dropRepeatedAttributes (xml);
+    for (auto* child : xml.getChildIterator())
+        dropRepeatedAttributes (*child);
 
     for (int step = readStateVersion (xml, version); step < version; ++step)
         if (migrate)

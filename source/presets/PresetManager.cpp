@@ -2,6 +2,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/PluginState.h"
+#include "presets/PresetFileWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,9 +366,7 @@ juce::String PresetManager::savePreset (const juce::String& typedName)
     root.setAttribute (kNameAttribute, name);
     root.addChildElement (state.release());
 
-    // writeTo writes a temporary file beside the target and renames it over
-    // the old one, so a failed save leaves the previous preset intact.
-    if (! root.writeTo (file))
+    if (! PresetFileWriter::write (root, file))
         return saveFailed;
 
     setCurrent (name, -1, file.getFullPathName());

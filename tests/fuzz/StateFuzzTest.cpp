@@ -221,6 +221,29 @@ TEST_F (StateFuzzTest, MutatedAndRandomBlobsLeaveAWorkingPlugin)
     EXPECT_NEAR (plainValue (processor, ParameterIds::delayFeedback), 81.0f, 1.0e-3f);
 }
 
+// Bytes that are not UTF-8 inside a comment, CDATA section or declaration
+// that never ends: the scan must stay inside the text (the sanitizer build
+// reports any read past it).
+TEST_F (StateFuzzTest, InvalidUtf8InAnUnfinishedSectionIsReadOnlyWithinTheText)
+{
+    for (const char* opening : { "<?xml version=\"", "<!-- ", "<![CDATA[", "<a><!--" })
+    {
+        for (const int invalidBytes : { 1, 2, 3, 40 })
+        {
+            const std::string text = opening + std::string (size_t (invalidBytes), '\xff');
+            Bytes bytes (8 + text.size());
+            std::memcpy (bytes.data(), "VC2!", 4);
+            const auto length = juce::ByteOrder::swapIfBigEndian (juce::uint32 (text.size()));
+            std::memcpy (bytes.data() + 4, &length, 4);
+            std::memcpy (bytes.data() + 8, text.data(), text.size());
+
+            EXPECT_EQ (parseStateBlob (bytes.data(), int (bytes.size())), nullptr) << opening << " " << invalidBytes;
+            feed (bytes);
+        }
+    }
+    checkStillWorking();
+}
+
 TEST_F (StateFuzzTest, MutatedPresetFilesLoadOrAreRefusedCleanly)
 {
     ASSERT_EQ (processor.presetManager.savePreset ("Seed"), "");

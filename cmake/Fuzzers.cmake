@@ -1,0 +1,62 @@
+# Coverage-guided fuzzers: every tests/fuzz/targets/<Name>.cpp defines
+# LLVMFuzzerTestOneInput and becomes the executable "fuzz_<Name>".
+#
+# -DLARCHMERE_FUZZ=ON (with Clang) makes them libFuzzer programs for
+# scripts/test-hostile.sh: our code and the JUCE modules that read outside
+# input (juce_core with the XML and JSON parsers, juce_data_structures with
+# ValueTree) are instrumented for coverage, AddressSanitizer and UBSan; the
+# large audio and GUI modules are compiled plainly.
+#
+# In every other build each target is linked with a small main function that
+# replays the committed corpus (tests/fuzz/corpus/<Name>/), so a regression
+# input fails the ordinary ctest run too.
+option(LARCHMERE_FUZZ "Build the libFuzzer targets (needs Clang)" OFF)
+
+set(LARCHMERE_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                         -fno-omit-frame-pointer -gline-tables-only)
+
+if(LARCHMERE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "LARCHMERE_FUZZ needs Clang (CXX=clang++)")
+    endif()
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Called once every target exists.
+function(larchmere_add_fuzzers)
+    file(GLOB fuzz_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/targets/*.cpp")
+    set(fuzzers)
+    foreach(source IN LISTS fuzz_sources)
+        get_filename_component(name "${source}" NAME_WE)
+        set(target fuzz_${name})
+        if(LARCHMERE_FUZZ)
+            add_executable(${target} "${source}")
+            target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+        else()
+            add_executable(${target} "${source}" "${CMAKE_SOURCE_DIR}/tests/fuzz/replay/CorpusReplay.cpp")
+            if(BUILD_TESTING)
+                add_test(NAME ${target}_corpus
+                         COMMAND ${target} "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+            endif()
+        endif()
+        target_link_libraries(${target} PRIVATE larchmere_render_core)
+        target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
+        list(APPEND fuzzers ${target})
+    endforeach()
+    add_custom_target(larchmere_fuzzers DEPENDS ${fuzzers})
+
+    if(NOT LARCHMERE_FUZZ)
+        return()
+    endif()
+    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp")
+    file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/larchmere-render/*.cpp")
+    set(juce_modules "${LARCHMERE_JUCE_DIR}/modules")
+    set_source_files_properties(
+        ${own_sources} ${fuzz_sources}
+        "${juce_modules}/juce_core/juce_core.cpp"
+        "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
+        "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
+        PROPERTIES COMPILE_OPTIONS "${LARCHMERE_FUZZ_FLAGS}")
+    set_source_files_properties(${render_sources} TARGET_DIRECTORY larchmere_render_core
+                                PROPERTIES COMPILE_OPTIONS "${LARCHMERE_FUZZ_FLAGS}")
+endfunction()
