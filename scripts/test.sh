@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the unit and
-# black-box tests through ctest, third-party LV2 tools and host on the LV2
-# bundle, then Steinberg's VST3 validator on the built VST3 bundle. Exits
-# non-zero on any failure.
+# Sets up the machine, checks the formatting, builds everything and runs
+# every test: the unit and black-box tests through ctest, the sanitizer,
+# fuzzing and ThreadSanitizer builds, third-party LV2 tools and host on the
+# LV2 bundle, then Steinberg's VST3 validator on the built VST3 bundle.
+# Exits non-zero on any failure.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 "$repo_root/scripts/setup.sh"
+"$repo_root/scripts/check-format.sh"
 configure
 build
 

@@ -172,7 +172,8 @@ TEST (FastMathTest, PairFormsMatchTheScalarFormsBitForBitInBothLanes)
             const auto langevinPair = fastmath::langevin (pair);
             const auto langevinScalar = fastmath::langevin (x);
             EXPECT_TRUE (same (fastmath::tanh (pair).get (size_t (lane)), fastmath::tanh (x))) << "tanh " << x;
-            EXPECT_TRUE (same (fastmath::expOfTwice (pair).get (size_t (lane)), fastmath::exp (2.0 * x))) << "exp " << x;
+            EXPECT_TRUE (same (fastmath::expOfTwice (pair).get (size_t (lane)), fastmath::exp (2.0 * x)))
+                << "exp " << x;
             EXPECT_TRUE (same (langevinPair.value.get (size_t (lane)), langevinScalar.value)) << "langevin " << x;
             EXPECT_TRUE (same (langevinPair.slope.get (size_t (lane)), langevinScalar.slope)) << "langevin slope " << x;
         }

@@ -87,9 +87,9 @@ constexpr int kCouplingPollMilliseconds = 10;
 LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", larchmere::createParameterLayout()),
-      presetManager (parameters,
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters (*this, nullptr, "Parameters", larchmere::createParameterLayout())
+    , presetManager (parameters,
                      larchmere::migrateState,
                      larchmere::currentStateVersion,
                      productName,
@@ -175,9 +175,7 @@ void LarchmereEffectsAudioProcessor::prepareToPlay (double newSampleRate, int)
     prepared = true;
 }
 
-void LarchmereEffectsAudioProcessor::releaseResources()
-{
-}
+void LarchmereEffectsAudioProcessor::releaseResources() {}
 
 void LarchmereEffectsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -189,7 +187,7 @@ void LarchmereEffectsAudioProcessor::processBlock (juce::AudioBuffer<float>& buf
         buffer.clear (channel, 0, numSamples);
 
     const auto numChannels = std::min ({ buffer.getNumChannels(), numProcessChannels, numInputs });
-    if (numChannels <= 0 || !prepared)
+    if (numChannels <= 0 || ! prepared)
         return;
 
     updateEngineSettings (larchmere::PlayheadInfo::fromPlayHead (getPlayHead()), false);
@@ -220,7 +218,7 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
     {
         std::copy (chan[c], chan[c] + n, dry[c]);
         for (int i = 0; i < n; ++i)
-            if (!std::isfinite (chan[c][i]))
+            if (! std::isfinite (chan[c][i]))
                 chan[c][i] = 0.0f;
     }
 
@@ -249,7 +247,7 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
         for (int c = 0; c < numChannels; ++c)
         {
             auto x = chan[c][i];
-            if (!std::isfinite (x))
+            if (! std::isfinite (x))
             {
                 x = 0.0f;
                 sawNonFinite = true;
@@ -381,9 +379,7 @@ const juce::String LarchmereEffectsAudioProcessor::getProgramName (int index)
     return presetManager.getProgramName (index);
 }
 
-void LarchmereEffectsAudioProcessor::changeProgramName (int, const juce::String&)
-{
-}
+void LarchmereEffectsAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

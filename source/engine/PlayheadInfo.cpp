@@ -9,7 +9,7 @@ PlayheadInfo PlayheadInfo::fromPlayHead (juce::AudioPlayHead* playHead) noexcept
         return info;
 
     const auto position = playHead->getPosition();
-    if (!position.hasValue())
+    if (! position.hasValue())
         return info;
 
     if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)

@@ -104,13 +104,13 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
                               const juce::StringArray& productFamily,
                               std::vector<FactoryPreset> presets,
                               const juce::File& root)
-    : tree (parameterTree),
-      migrate (std::move (migration)),
-      stateVersion (version),
-      productName (product),
-      siblingProducts (productFamily),
-      factoryPresets (std::move (presets)),
-      presetsRoot (root)
+    : tree (parameterTree)
+    , migrate (std::move (migration))
+    , stateVersion (version)
+    , productName (product)
+    , siblingProducts (productFamily)
+    , factoryPresets (std::move (presets))
+    , presetsRoot (root)
 {
     siblingProducts.removeString (productName);
 }

@@ -93,7 +93,7 @@ public:
         for (int start = 0; start < length; start += blockSize)
         {
             const auto n = std::min (blockSize, length - start);
-            float* pointers[8]{};
+            float* pointers[8] {};
             for (int c = 0; c < numChannels; ++c)
                 pointers[c] = signal[size_t (c)].data() + start;
             juce::AudioBuffer<float> buffer (pointers, numChannels, n);

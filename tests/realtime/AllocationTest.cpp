@@ -18,7 +18,7 @@ namespace
 // Only the thread that runs processBlock counts: JUCE's own threads (the
 // timer thread the processor starts, for one) allocate whenever they like.
 thread_local bool counting = false;
-std::atomic<long> allocations{ 0 };
+std::atomic<long> allocations { 0 };
 
 void* countedAllocate (std::size_t size)
 {
