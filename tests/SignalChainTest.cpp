@@ -363,7 +363,7 @@ TEST (Ducking, MinusTwentyDbUnderASteadyMinusTenDbInput)
             for (size_t i = 0; i < channel.size(); ++i)
                 channel[i] = (i / 48) % 2 == 0 ? level : -level;
         h.process (signal);
-        duckAmount = h.processor.delayDuckAmount;
+        duckAmount = h.processor.delayDuckAmount.load();
         return rms (signal[0], size_t (0.5 * rate), signal[0].size());
     };
 

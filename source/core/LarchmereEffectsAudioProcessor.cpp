@@ -236,7 +236,8 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
                        { dryGain (mix0, on0), dryGain (mix1, on1) },
                        { wetGain (mix0), wetGain (mix1) });
 
-    delayDuckAmount = valueOf (audioParameters.delayOn) >= 0.5f ? tapeDelay.getDuckAmount() : 0.0f;
+    delayDuckAmount.store (valueOf (audioParameters.delayOn) >= 0.5f ? tapeDelay.getDuckAmount() : 0.0f,
+                           std::memory_order_relaxed);
 
     // The output level acts on the processed signal only; the bypass
     // crossfades from that to the untouched input.

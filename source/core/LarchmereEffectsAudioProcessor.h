@@ -72,7 +72,9 @@ public:
     // Which coupled switch changed last (1 "delayOn", 2 "masterBypass"); written
     // from any thread, read by the coupling on the message thread.
     std::atomic<int> lastCoupledChange { 0 };
-    float delayDuckAmount = 0.0f;
+    // The echo's ducking depth for the editor's ring: written by the audio
+    // thread every block, read by the editor's timer.
+    std::atomic<float> delayDuckAmount { 0.0f };
 
 private:
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;

@@ -393,7 +393,7 @@ void LarchmereEffectsAudioProcessorEditor::rebind (AlternateBinding& binding, in
 
 void LarchmereEffectsAudioProcessorEditor::updateDuckDisplay()
 {
-    if (duckDisplay.update (effectsProcessor.delayDuckAmount, powerLevel))
+    if (duckDisplay.update (effectsProcessor.delayDuckAmount.load (std::memory_order_relaxed), powerLevel))
         faceplate.repaint (duckDisplay.getRingArea());
 }
 
