@@ -1,5 +1,7 @@
 #include "core/PluginState.h"
 
+#include "core/UntrustedText.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -199,52 +201,6 @@ bool skipSpecialSection (juce::String::CharPointerType& p)
     return false;
 }
 
-// Number of bytes a UTF-8 sequence with this first byte takes, or 0 when
-// no sequence starts with it.
-int utf8SequenceLength (unsigned char first)
-{
-    if (first < 0x80)
-        return 1;
-    if (first >= 0xc2 && first <= 0xdf)
-        return 2;
-    if (first >= 0xe0 && first <= 0xef)
-        return 3;
-    if (first >= 0xf0 && first <= 0xf4)
-        return 4;
-    return 0;
-}
-
-// The framework's text pointer steps over as many bytes as a first byte
-// announces without checking them, while its search decodes them; on bytes
-// that are not UTF-8 the two disagree and its XML reader runs past the end
-// of the text. Every byte that does not belong to a well-formed sequence is
-// replaced by '?', which leaves a valid state exactly as it is.
-juce::String withWellFormedUtf8 (const juce::String& text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
-    const auto size = std::strlen (text.toRawUTF8());
-    std::string wellFormed;
-    wellFormed.reserve (size);
-    bool changed = false;
-    for (size_t i = 0; i < size;)
-    {
-        auto length = size_t (utf8SequenceLength (bytes[i]));
-        for (size_t k = 1; k < length; ++k)
-            if (i + k >= size || (bytes[i + k] & 0xc0) != 0x80)
-                length = 0;
-        if (length == 0)
-        {
-            wellFormed.push_back ('?');
-            changed = true;
-            ++i;
-            continue;
-        }
-        wellFormed.append (reinterpret_cast<const char*> (bytes + i), length);
-        i += length;
-    }
-    return changed ? juce::String::fromUTF8 (wellFormed.data(), int (wellFormed.size())) : text;
-}
-
 // Reads a tag up to its '>' (quotes honoured). Returns 1 when it closes
 // itself ("/>"), 0 when it stays open, -1 when the text ends inside it.
 int readTagEnd (juce::String::CharPointerType& p)
@@ -342,7 +298,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
         return nullptr;
 
     const auto* text = static_cast<const char*> (data) + kHeaderBytes;
-    return parseUntrustedXml (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - kHeaderBytes, length)));
+    return parseUntrustedXml (textFromUntrustedBytes (text, size_t (juce::jmin (sizeInBytes - kHeaderBytes, length))));
 }
 
 std::unique_ptr<juce::XmlElement> createStateXml (juce::AudioProcessorValueTreeState& tree, int version)

@@ -2,6 +2,7 @@
 
 #include "core/ParameterIds.h"
 #include "core/PluginState.h"
+#include "core/UntrustedText.h"
 #include "presets/PresetFileWriter.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
     if (! file.loadFileAsData (bytes) || bytes.getSize() > size_t (kMaxPresetFileBytes))
         return nullptr;
 
-    return parseUntrustedXml (bytes.toString());
+    return parseUntrustedXml (textFromUntrustedBytes (bytes));
 }
 
 juce::String removeControlCharacters (const juce::String& text)
