@@ -9,8 +9,6 @@
 # app by its final path.
 
 # Stops the calling script; callers refuse before they change anything.
-# Inside $(...) it ends only the substitution, so those assignments below
-# exit on its failure themselves.
 refuse() {
     echo "$(basename "$0" .sh): $*" >&2
     exit 1
@@ -29,76 +27,107 @@ check_root_text() {
     esac
 }
 
-# True when no other user can change what the folder holds: it belongs to
-# root or to the user running this, and neither its group nor others may
-# write to it. With sticky_ok, a sticky folder such as /tmp passes too:
-# others can add entries there but cannot replace ours.
+# True when no other user can change a file or folder with this owner and
+# these mode bits (octal): it belongs to root or to the user running this,
+# and neither its group nor others may write to it. With sticky-ok, a sticky
+# folder such as /tmp passes too: others can add entries there but cannot
+# replace ours.
 only_we_can_change() {
-    local dir=$1 sticky_ok=$2 owner bits
-    read -r owner bits < <(stat -c '%u %a' -- "$dir")
-    bits=$((8#$bits))
+    local owner=$1 bits=$((8#$2)) rule=$3
     [ "$owner" -eq 0 ] || [ "$owner" -eq "$EUID" ] || return 1
     ((bits & 8#022)) || return 0
-    [ "$sticky_ok" = sticky-ok ] && ((bits & 8#1000))
+    [ "$rule" = sticky-ok ] && ((bits & 8#1000))
 }
 
-# Refuses unless every existing folder from "from" down to "path" (which
-# has no links, being resolved) is a folder that no other user can change.
-check_system_chain() {
-    local from=$1 path=$2 part dir=$1
-    local rest=${path#"$from"}
-    local -a parts
-    IFS=/ read -r -a parts <<< "$rest"
-    for part in "${parts[@]}"; do
-        [ -n "$part" ] || continue
-        dir="$dir/$part"
-        [ -e "$dir" ] || return 0
-        [ -d "$dir" ] || refuse "$dir is not a folder"
-        only_we_can_change "$dir" strict ||
-            refuse "$dir belongs to another user or others can write to it; --system installs only through folders that only root can change"
+# Refuses unless each of the existing folders given is a folder that no
+# other user can change; rule as for only_we_can_change. One stat for all.
+check_folders() {
+    local rule=$1 i owner bits type
+    shift
+    [ $# -gt 0 ] || return 0
+    local -a dirs=("$@") lines
+    mapfile -t lines < <(stat -c '%u %a %F' -- "${dirs[@]}")
+    [ ${#lines[@]} -eq ${#dirs[@]} ] || refuse "cannot read the owners of ${dirs[*]}"
+    for i in "${!dirs[@]}"; do
+        read -r owner bits type <<< "${lines[i]}"
+        [ "$type" = directory ] || refuse "${dirs[i]} is not a folder"
+        only_we_can_change "$owner" "$bits" "$rule" ||
+            refuse "${dirs[i]} belongs to another user or others can write to it; a --system install goes only through folders that only root (or you) can change"
     done
 }
 
-# Checks DESTDIR for a system install and prints it as the root (nothing
-# for "/"). It is taken as written, with . and .. folded away; every
-# component must be a real folder, not a link, and no other user may be
-# able to change it (the folders above DESTDIR may be sticky). Components
-# that do not exist yet are made by the install.
-system_root() {
-    local destdir=$1 dir="" part rule normalised
+# Sets on_the_way to the existing folders from below "from" down to each of
+# the paths (which have no links, being resolved), each folder once.
+folders_on_the_way() {
+    local from=$1 path dir part
+    local -A seen=()
     local -a parts
+    shift
+    on_the_way=()
+    for path in "$@"; do
+        dir=$from
+        IFS=/ read -r -a parts <<< "${path#"$from"}"
+        for part in "${parts[@]}"; do
+            [ -n "$part" ] || continue
+            dir="$dir/$part"
+            [ -e "$dir" ] || break
+            [ -n "${seen[$dir]:-}" ] && continue
+            seen[$dir]=1
+            on_the_way+=("$dir")
+        done
+    done
+}
+
+# Checks DESTDIR for a system install and sets root to it (empty for "/").
+# It is taken as written, with . and .. folded away; no component may be a
+# link, DESTDIR must be a folder that no other user can change, and so must
+# the folders above it, which may be sticky. Components that do not exist
+# yet are made by the install.
+check_system_root() {
+    local destdir=$1 dir="" part
+    local -a parts above=(/)
     check_root_text DESTDIR "$destdir"
-    only_we_can_change / strict || refuse "/ can be changed by other users"
-    normalised=$(realpath -m -s -- "$destdir")
-    [ "$normalised" = / ] && normalised=""
-    IFS=/ read -r -a parts <<< "$normalised"
+    root=$(realpath -m -s -- "$destdir")
+    if [ "$root" = / ]; then
+        root=""
+        check_folders strict /
+        return
+    fi
+    IFS=/ read -r -a parts <<< "$root"
     for part in "${parts[@]}"; do
         [ -n "$part" ] || continue
         dir="$dir/$part"
         [ -L "$dir" ] && refuse "DESTDIR must not be or lie under a link, and $dir is one"
         [ -e "$dir" ] || break
-        [ -d "$dir" ] || refuse "$dir in DESTDIR is not a folder"
-        rule=sticky-ok
-        [ "$dir" = "$normalised" ] && rule=strict
-        only_we_can_change "$dir" "$rule" ||
-            refuse "DESTDIR must belong to root (or you) and be writable by no one else, and $dir is not"
+        [ "$dir" = "$root" ] || above+=("$dir")
     done
-    echo "$normalised"
+    check_folders sticky-ok "${above[@]}"
+    if [ -e "$root" ]; then
+        check_folders strict "$root"
+    fi
 }
 
-# Resolves an install folder once and, for a system install, checks that it
-# stays under the root and that no other user can change the way to it.
-resolve_dest() {
-    local path=$1 resolved
-    resolved=$(realpath -m -- "$path")
+# Sets the named variables to the given install folders, each resolved once
+# through its links. For a system install each must stay under the root,
+# and no other user may be able to change any folder on the way to it.
+resolve_dests() {
+    local count=$(($# / 2)) i
+    local -a names=("${@:1:count}") paths=("${@:count+1}") resolved
+    mapfile -t resolved < <(realpath -m -- "${paths[@]}")
+    [ ${#resolved[@]} -eq "$count" ] || refuse "cannot resolve ${paths[*]}"
     if [ "$install_mode" = --system ]; then
-        case "$resolved/" in
-            "$root"/*) ;;
-            *) refuse "$path leads out of ${root:-/} (to $resolved) through a link" ;;
-        esac
-        check_system_chain "$root" "$resolved"
+        for i in "${!paths[@]}"; do
+            case "${resolved[i]}/" in
+                "$root"/*) ;;
+                *) refuse "${paths[i]} leads out of ${root:-/} (to ${resolved[i]}) through a link" ;;
+            esac
+        done
+        folders_on_the_way "$root" "${resolved[@]}"
+        check_folders strict "${on_the_way[@]}"
     fi
-    echo "$resolved"
+    for i in "${!names[@]}"; do
+        printf -v "${names[i]}" '%s' "${resolved[i]}"
+    done
 }
 
 install_paths() {
@@ -107,32 +136,31 @@ install_paths() {
     case "$install_mode" in
         "")
             check_root_text HOME "${HOME:-}"
-            vst3_dest=$(resolve_dest "$HOME/.vst3") || exit 1
-            lv2_dest=$(resolve_dest "$HOME/.lv2") || exit 1
-            bin_dest=$(resolve_dest "$HOME/.local/bin") || exit 1
-            base=$HOME/.local/share
+            base=$HOME
             ;;
         --system)
             # Folders made by a system install are for everyone to read.
             umask 022
-            root=$(system_root "${DESTDIR:-/}") || exit 1
-            vst3_dest=$(resolve_dest "$root/usr/local/lib/vst3") || exit 1
-            lv2_dest=$(resolve_dest "$root/usr/local/lib/lv2") || exit 1
-            bin_dest=$(resolve_dest "$root/usr/local/bin") || exit 1
-            base=$root/usr/local/share
+            check_system_root "${DESTDIR:-/}"
+            base=$root/usr/local
             ;;
         *)
             echo "usage: $(basename "$0") [--system]" >&2
             exit 2
             ;;
     esac
-    applications_dest=$(resolve_dest "$base/applications") || exit 1
-    record_dest=$(resolve_dest "$base/larchmere-tape-delay") || exit 1
-    app_path="$bin_dest/Larchmere Tape Delay"
-    app_final=$app_path
     if [ "$install_mode" = --system ]; then
+        resolve_dests vst3_dest lv2_dest bin_dest applications_dest record_dest \
+            "$base/lib/vst3" "$base/lib/lv2" "$base/bin" "$base/share/applications" \
+            "$base/share/larchmere-tape-delay"
         app_final="/usr/local/bin/Larchmere Tape Delay"
+    else
+        resolve_dests vst3_dest lv2_dest bin_dest applications_dest record_dest \
+            "$base/.vst3" "$base/.lv2" "$base/.local/bin" "$base/.local/share/applications" \
+            "$base/.local/share/larchmere-tape-delay"
+        app_final="$bin_dest/Larchmere Tape Delay"
     fi
+    app_path="$bin_dest/Larchmere Tape Delay"
     desktop_entry="$applications_dest/larchmere-tape-delay.desktop"
     manifest="$record_dest/installed-files"
     # The only places whose files uninstall.sh will remove.

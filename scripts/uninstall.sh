@@ -21,7 +21,8 @@ fi
 if [ -L "$manifest" ] || [ ! -f "$manifest" ]; then
     refuse "$manifest is not a plain file; nothing was removed"
 fi
-only_we_can_change "$manifest" strict ||
+read -r owner bits < <(stat -c '%u %a' -- "$manifest")
+only_we_can_change "$owner" "$bits" strict ||
     refuse "$manifest belongs to another user or others can write to it; nothing was removed"
 
 # True when the path lies inside one of the install folders.
@@ -42,19 +43,6 @@ holds_a_root() {
     return 1
 }
 
-# Refuses unless the folder is reached without a link on the way: the
-# manifest lists folders as install made them, and one replaced by a link
-# since would lead the removal somewhere else.
-check_reached_directly() {
-    local dir=$1
-    [ "$(realpath -m -- "$dir")" = "$dir" ] ||
-        refuse "$dir is reached through a link now, not as it was installed; nothing was removed"
-    if [ "$install_mode" = --system ] && [ -d "$dir" ]; then
-        only_we_can_change "$dir" strict ||
-            refuse "$dir belongs to another user or others can write to it; nothing was removed"
-    fi
-}
-
 # The manifest is checked whole before anything is removed, so that a
 # damaged or edited one removes nothing outside the install folders.
 files=()
@@ -73,12 +61,30 @@ while IFS= read -r line; do
     refuse "$manifest has an entry outside the install folders: $line"
 done < "$manifest"
 
-for file in "${files[@]}"; do
-    check_reached_directly "${file%/*}"
+# Each folder the removal goes through must be reached without a link on
+# the way: the manifest lists folders as install made them, and one
+# replaced by a link since would lead the removal somewhere else.
+declare -A seen=()
+through=()
+for dir in "${files[@]%/*}" "${dirs[@]}"; do
+    [ -n "${seen[$dir]:-}" ] && continue
+    seen[$dir]=1
+    through+=("$dir")
 done
-for dir in "${dirs[@]}"; do
-    check_reached_directly "$dir"
-done
+if [ ${#through[@]} -gt 0 ]; then
+    mapfile -t resolved < <(realpath -m -- "${through[@]}")
+    for i in "${!through[@]}"; do
+        [ "${resolved[i]:-}" = "${through[i]}" ] ||
+            refuse "${through[i]} is reached through a link now, not as it was installed; nothing was removed"
+    done
+fi
+if [ "$install_mode" = --system ]; then
+    existing=()
+    for dir in "${through[@]}"; do
+        if [ -d "$dir" ]; then existing+=("$dir"); fi
+    done
+    check_folders strict "${existing[@]}"
+fi
 
 for file in "${files[@]}"; do
     if [ -d "$file" ] && [ ! -L "$file" ]; then
