@@ -162,14 +162,25 @@ void OctaveShifter::analyse() noexcept
 
 void OctaveShifter::findPeaks() noexcept
 {
-    for (int k = 0; k < kNumBins; ++k)
+    // Bins near the ends have fewer neighbours; the rest compare all four
+    // without branching, which the compiler turns into vector compares.
+    const float* m = magnitudes.data();
+    auto isPeakNearEnd = [m] (int k)
     {
-        const float m = magnitudes[(size_t)k];
         bool peak = true;
-        for (int n = std::max (0, k - kPeakReach); n <= std::min (kNumBins - 1, k + kPeakReach) && peak; ++n)
-            peak = n == k || magnitudes[(size_t)n] <= m;
-        isPeak[(size_t)k] = peak ? 1 : 0;
+        for (int n = std::max (0, k - kPeakReach); n <= std::min (kNumBins - 1, k + kPeakReach); ++n)
+            peak = peak && m[n] <= m[k];
+        return peak;
+    };
+    for (int k = 0; k < kPeakReach; ++k)
+    {
+        isPeak[(size_t)k] = isPeakNearEnd (k) ? 1 : 0;
+        isPeak[(size_t)(kNumBins - 1 - k)] = isPeakNearEnd (kNumBins - 1 - k) ? 1 : 0;
     }
+    unsigned char* peaks = isPeak.data();
+    for (int k = kPeakReach; k < kNumBins - kPeakReach; ++k)
+        peaks[k] = static_cast<unsigned char> ((m[k - 2] <= m[k]) & (m[k - 1] <= m[k]) & (m[k + 1] <= m[k]) &
+                                               (m[k + 2] <= m[k]));
 
     int lastPeak = 0;
     for (int k = 0; k < kNumBins; ++k)
