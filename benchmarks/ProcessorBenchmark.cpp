@@ -3,7 +3,11 @@
 // tail gone), for three presets at 96 kHz, for the "Tape" presets on loud
 // white noise (where the hysteresis takes the most substeps) and for a few
 // presets in 32- against 512-sample host blocks; then the time to construct
-// and prepare one instance and the heap it holds at 48 kHz. Speed is
+// and prepare one instance and the heap it holds at 48 kHz. Last, the worst
+// blocks: a host drops out on its slowest callback, not its average, so per
+// preset the largest block is printed next to the median, in steady state
+// and in the blocks where a mode switch clears the tape, and the cost of the
+// engine's full reset (what follows a non-finite output). Speed is
 // reported, not asserted: on a shared machine a figure is only meaningful
 // next to others measured in the same run.
 //
@@ -11,6 +15,7 @@
 //                                 [only this preset, for profiling]
 
 #include "core/LarchmereEffectsAudioProcessor.h"
+#include "engine/TapeDelayEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,6 +36,9 @@ constexpr int kSmallBlockSize = 32;
 constexpr int kNumChannels = 2;
 constexpr float kNoisePeak = 0.25118864f; // -12 dBFS
 constexpr int kLoadRepeats = 15;
+constexpr int kNumModes = 4;
+constexpr double kSwitchEverySeconds = 0.5;
+constexpr int kResetRepeats = 21;
 
 double threadCpuSeconds()
 {
@@ -95,7 +103,11 @@ struct Runner
 
     void process (const juce::AudioBuffer<float>& music, double seconds, double sampleRate)
     {
-        const auto blocks = int (seconds * sampleRate) / blockSize;
+        processBlocks (music, int (seconds * sampleRate) / blockSize);
+    }
+
+    void processBlocks (const juce::AudioBuffer<float>& music, int blocks)
+    {
         for (int b = 0; b < blocks; ++b)
         {
             if (position + blockSize > music.getNumSamples())
@@ -200,6 +212,170 @@ void printLoadFigures()
                  kLoadRepeats);
     std::printf ("Heap held by one prepared instance at 48 kHz: %.2f MB\n", double (after - before) / 1.0e6);
 }
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double largest (const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element (values.begin(), values.end());
+}
+
+struct WorstBlocks
+{
+    double steadyMedian = 0.0; // microseconds of thread CPU per block
+    double steadyLargest = 0.0;
+    double switchLargest = 0.0;    // the slowest block while a mode switch fades and clears
+    double worstSwitchRatio = 0.0; // that block against the median block of the mode it left
+};
+
+void setMode (LarchmereEffectsAudioProcessor& processor, int mode)
+{
+    if (auto* parameter = processor.parameters.getParameter ("delayMode"))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (float (mode)));
+}
+
+int modeOf (LarchmereEffectsAudioProcessor& processor)
+{
+    const auto* mode = processor.parameters.getRawParameterValue ("delayMode");
+    return mode == nullptr ? 0 : juce::jlimit (0, kNumModes - 1, int (std::lround (mode->load())));
+}
+
+// Times every block of one preset: a steady run in its own mode, then a run
+// that moves on to the next mode every half second, round all four. A switch
+// fades out over 10 ms, clears the tape and fades in over 10 ms; the slowest
+// block of that stretch counts as the switch's block, and the blocks of the
+// stretch are left out of the per-mode medians, which are taken in the same
+// run.
+WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuffer<float>& music, int blockSize)
+{
+    constexpr double kSampleRate = 48000.0;
+    constexpr double kFadesSeconds = 0.02; // out and in again
+    Runner runner (blockSize);
+    auto& processor = runner.processor;
+    processor.setRateAndBufferSizeDetails (kSampleRate, blockSize);
+    processor.presetManager.applyFactory (preset);
+    processor.prepareToPlay (kSampleRate, blockSize);
+    runner.process (music, 1.0, kSampleRate);
+
+    const auto blocks = int (seconds * kSampleRate) / blockSize;
+    std::vector<double> steady;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto start = threadCpuSeconds();
+        runner.processBlocks (music, 1);
+        steady.push_back ((threadCpuSeconds() - start) * 1.0e6);
+    }
+
+    const auto switchEvery = std::max (4, int (kSwitchEverySeconds * kSampleRate) / blockSize);
+    const auto switchBlocks = int (std::ceil (kFadesSeconds * kSampleRate / blockSize)) + 1;
+    std::vector<double> perMode[kNumModes];
+    std::vector<std::pair<int, double>> switches; // mode left, slowest block of the switch
+    auto mode = modeOf (processor);
+    auto modeLeft = mode;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto sinceSwitch = b % switchEvery;
+        if (sinceSwitch == 0)
+        {
+            modeLeft = mode;
+            mode = (mode + 1) % kNumModes;
+            setMode (processor, mode);
+            switches.emplace_back (modeLeft, 0.0);
+        }
+        const auto start = threadCpuSeconds();
+        runner.processBlocks (music, 1);
+        const auto microseconds = (threadCpuSeconds() - start) * 1.0e6;
+        if (sinceSwitch < switchBlocks)
+            switches.back().second = std::max (switches.back().second, microseconds);
+        else
+            perMode[mode].push_back (microseconds);
+    }
+
+    WorstBlocks result;
+    result.steadyMedian = median (steady);
+    result.steadyLargest = largest (steady);
+    for (const auto& [left, microseconds] : switches)
+    {
+        result.switchLargest = std::max (result.switchLargest, microseconds);
+        const auto typical = median (perMode[left]);
+        if (typical > 0.0)
+            result.worstSwitchRatio = std::max (result.worstSwitchRatio, microseconds / typical);
+    }
+    return result;
+}
+
+void printWorstBlockHeader (int blockSize)
+{
+    std::printf ("\nWorst blocks, music-like input, 48 kHz, %d-sample blocks (thread CPU per block)\n\n", blockSize);
+    std::printf ("| %-20s | %-10s | %-11s | %-11s | %-11s | %-13s |\n",
+                 "Preset",
+                 "median us",
+                 "largest us",
+                 "lgst / med",
+                 "switch us",
+                 "switch / med");
+    std::printf ("|----------------------|------------|-------------|-------------|-------------|---------------|\n");
+}
+
+void printWorstBlockRow (const juce::String& name, const WorstBlocks& w)
+{
+    std::printf ("| %-20s | %10.1f | %11.1f | %10.2fx | %11.1f | %12.2fx |\n",
+                 name.toRawUTF8(),
+                 w.steadyMedian,
+                 w.steadyLargest,
+                 w.steadyLargest / std::max (w.steadyMedian, 1.0e-9),
+                 w.switchLargest,
+                 w.worstSwitchRatio);
+    std::fflush (stdout);
+}
+
+// The engine's full reset, timed on its own after the tape has been filled:
+// what a block that caught a non-finite output pays on top of its audio.
+void printResetFigures()
+{
+    std::printf ("\nEngine reset after the tape has been in use (as after a non-finite output), thread CPU\n\n");
+    std::printf ("| %-8s | %-11s | %-11s |\n", "Rate", "median us", "largest us");
+    std::printf ("|----------|-------------|-------------|\n");
+    for (const auto rate : { 48000.0, 96000.0, 192000.0 })
+    {
+        larchmere::TapeDelayEngine engine;
+        engine.prepare (rate);
+        engine.setTargetDelaySamples (0.5 * rate);
+        engine.setFeedbackTarget (0.5f);
+        engine.skipRampsToTargets();
+
+        float left[larchmere::TapeDelayEngine::kMaxBlock] {};
+        float right[larchmere::TapeDelayEngine::kMaxBlock] {};
+        float* channels[2] = { left, right };
+        juce::Random random (99);
+        std::vector<double> microseconds;
+        for (int r = 0; r < kResetRepeats; ++r)
+        {
+            // Four seconds of noise through the whole line, so the reset
+            // meets a tape that has really been written.
+            for (int block = 0; block < int (4.0 * rate) / larchmere::TapeDelayEngine::kMaxBlock; ++block)
+            {
+                for (int i = 0; i < larchmere::TapeDelayEngine::kMaxBlock; ++i)
+                {
+                    left[i] = 0.1f * (random.nextFloat() - 0.5f);
+                    right[i] = 0.1f * (random.nextFloat() - 0.5f);
+                }
+                engine.process (channels, 2, larchmere::TapeDelayEngine::kMaxBlock, {}, {}, {});
+            }
+            const auto start = threadCpuSeconds();
+            engine.reset();
+            microseconds.push_back ((threadCpuSeconds() - start) * 1.0e6);
+        }
+        std::printf ("| %4.0f kHz | %11.1f | %11.1f |\n", rate / 1000.0, median (microseconds), largest (microseconds));
+        std::fflush (stdout);
+    }
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -249,5 +425,18 @@ int main (int argc, char** argv)
 
     if (only.isEmpty())
         printLoadFigures();
+
+    const auto worstBlockSeconds = std::min (seconds, 20.0);
+    printWorstBlockHeader (kBlockSize);
+    for (int p = 0; p < int (presets.size()); ++p)
+        if (wanted (p))
+            printWorstBlockRow (presets[size_t (p)].name,
+                                measureWorstBlocks (p, worstBlockSeconds, music48, kBlockSize));
+    printWorstBlockHeader (kSmallBlockSize);
+    for (const auto* name : { "Slapback", "Ping-Pong Eighths", "Backwards Solo", "Octave Shimmer" })
+        if (const auto p = findPreset (presets, name); p >= 0 && wanted (p))
+            printWorstBlockRow (name, measureWorstBlocks (p, worstBlockSeconds, music48, kSmallBlockSize));
+    if (only.isEmpty())
+        printResetFigures();
     return 0;
 }

@@ -46,11 +46,15 @@ target_compile_definitions(LarchmereTapeDelay
         JUCE_PLUGINHOST_VST3=1
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
+# The octave shifter's transforms: FFTW, single precision (GPL-2.0-or-later).
+pkg_check_modules(LARCHMERE_FFTW REQUIRED IMPORTED_TARGET fftw3f)
+
 target_link_libraries(LarchmereTapeDelay
     PRIVATE
         juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_dsp
+        PkgConfig::LARCHMERE_FFTW
     PUBLIC
         PkgConfig::LARCHMERE_SYSTEM_LIBS
         juce::juce_recommended_config_flags

@@ -16,7 +16,7 @@ source_suite=trixie
 packages=(
     build-essential cmake ninja-build pkg-config ccache dpkg-dev xz-utils
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
-    libxsimd-dev
+    libxsimd-dev libfftw3-dev
     libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev

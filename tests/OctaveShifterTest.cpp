@@ -1,6 +1,7 @@
 // The octave shifter: a steady tone comes out an octave up and clean, also
 // after an hour of play; silence stays exact; a reset silences the output
-// until the next frame.
+// until the next frame, and from then on the shifter sounds exactly like a
+// new one.
 
 #include "engine/OctaveShifter.h"
 
@@ -123,6 +124,29 @@ TEST (OctaveShifterTest, AfterAResetTheFirstHopIsExactlySilent)
     const auto after = shift (shifter, tone);
     for (int i = 0; i < OctaveShifter::kAnalysisHop; ++i)
         ASSERT_EQ (after[(size_t)i], 0.0f) << "sample " << i;
+}
+
+// A reset forgets the input, phases and overlap lazily, at the next frame;
+// nothing of what was played before may leak into any later output.
+TEST (OctaveShifterTest, AResetShifterSoundsExactlyLikeANewOne)
+{
+    OctaveShifter used;
+    used.prepare();
+    shift (used, test::sine (220.0, kSampleRate, 20 * OctaveShifter::kAnalysisHop + 100, 0.5));
+    used.reset();
+
+    OctaveShifter fresh;
+    fresh.prepare();
+
+    auto chord = test::sine (330.0, kSampleRate, 24 * OctaveShifter::kAnalysisHop, 0.3);
+    const auto fifth = test::sine (495.0, kSampleRate, (int)chord.size(), 0.2);
+    for (size_t i = 0; i < chord.size(); ++i)
+        chord[i] += fifth[i];
+
+    const auto fromUsed = shift (used, chord);
+    const auto fromFresh = shift (fresh, chord);
+    for (size_t i = 0; i < chord.size(); ++i)
+        ASSERT_EQ (fromUsed[i], fromFresh[i]) << "sample " << i;
 }
 } // namespace
 } // namespace larchmere

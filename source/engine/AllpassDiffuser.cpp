@@ -6,13 +6,11 @@ namespace larchmere
 {
 void AllpassDiffuser::prepare (int lengthInSamples)
 {
-    buffer.assign (size_t (std::max (1, lengthInSamples)), 0.0f);
-    index = 0;
+    delay.prepare (std::max (1, lengthInSamples));
 }
 
 void AllpassDiffuser::reset() noexcept
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
-    index = 0;
+    delay.rewind();
 }
 } // namespace larchmere

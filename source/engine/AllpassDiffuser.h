@@ -5,8 +5,7 @@
 // distinct echo. Flat in magnitude, so chaining six of them changes only the
 // phase (and so the time structure) of the signal.
 
-#include <cstddef>
-#include <vector>
+#include "engine/RingBuffer.h"
 
 namespace larchmere
 {
@@ -15,23 +14,21 @@ class AllpassDiffuser
 public:
     static constexpr float kGain = 0.68f;
 
-    // Sizes the buffer; the only call that allocates.
+    // Sizes the delay; the only call that allocates.
     void prepare (int lengthInSamples);
+
+    // Forgets the delayed signal, at constant cost.
     void reset() noexcept;
 
     float processSample (float x) noexcept
     {
-        const auto delayed = buffer[std::size_t (index)];
+        const auto delayed = delay.sampleAt (delay.getLength());
         const auto v = x + kGain * delayed;
-        const auto y = delayed - kGain * v;
-        buffer[std::size_t (index)] = v;
-        if (++index >= int (buffer.size()))
-            index = 0;
-        return y;
+        delay.push (v);
+        return delayed - kGain * v;
     }
 
 private:
-    std::vector<float> buffer = std::vector<float> (1, 0.0f);
-    int index = 0;
+    RingBuffer delay;
 };
 } // namespace larchmere

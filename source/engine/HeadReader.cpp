@@ -1,7 +1,5 @@
 #include "engine/HeadReader.h"
 
-#include "engine/CatmullRom.h"
-
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -25,9 +23,8 @@ void HeadReader::setChoice (int newChoice) noexcept
     choice = juce::jlimit (0, kNumChoices - 1, newChoice);
 }
 
-float HeadReader::read (const float* line,
-                        int lineLength,
-                        int readIndex,
+float HeadReader::read (const RingBuffer& line,
+                        int offset,
                         double headDelay,
                         double compensation,
                         double minDelay,
@@ -39,7 +36,7 @@ float HeadReader::read (const float* line,
     for (int h = 0; h < count; ++h)
     {
         const auto delay = std::clamp (double (multipliers[size_t (h)]) * headDelay - compensation, minDelay, maxDelay);
-        sum += catmullRomRead (line, lineLength, readIndex, delay);
+        sum += line.read (offset, delay);
     }
     return sum / std::sqrt (float (count));
 }

@@ -3,6 +3,8 @@
 // The playback heads: one, or two or three at whole multiples of the delay
 // time, summed at equal power so adding heads does not make the echo louder.
 
+#include "engine/RingBuffer.h"
+
 #include <array>
 
 namespace larchmere
@@ -16,10 +18,10 @@ public:
     bool isSingleHead() const noexcept { return choice == 0; }
 
     // The heads' sum at delays k x headDelay - compensation, each kept within
-    // [minDelay, maxDelay], read from the line at readIndex.
-    float read (const float* line,
-                int lineLength,
-                int readIndex,
+    // [minDelay, maxDelay], read from the line for the sample `offset` past
+    // its writer.
+    float read (const RingBuffer& line,
+                int offset,
                 double headDelay,
                 double compensation,
                 double minDelay,

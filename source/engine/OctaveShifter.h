@@ -7,13 +7,20 @@
 // the length and doubles the pitch. Phases are locked to spectral peaks so
 // tones stay clean. Fed one sample at a time; delay 4096 + 512 samples.
 //
-// Synthesis phases are kept wrapped to one turn: accumulated without bound in
-// single precision they would lose their fractional part after minutes of
-// play and the shimmer would turn to noise.
+// Phases are held as unit phasors, not angles, which makes the per-bin work
+// a few multiplications instead of an atan2, a sine and a cosine:
+// - at twice the hop, a peak's phase advance 2 (phase - previous phase),
+//   unwrapped or not, is the same turn modulo one: the square of this
+//   frame's phasor times the conjugate of the last one;
+// - a locked bin's synthesis phase, its analysis phase minus its peak's
+//   plus the peak's synthesis phase, is the product of the three phasors.
+// A phasor cannot lose precision the way an angle accumulated without bound
+// in single precision would after minutes of play; the peaks' phasors are
+// kept on the unit circle each frame.
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/RealFft.h"
+#include "engine/RingBuffer.h"
 
-#include <memory>
 #include <vector>
 
 namespace larchmere
@@ -32,10 +39,12 @@ public:
     OctaveShifter();
     ~OctaveShifter();
 
-    // Creates the transform and sizes every buffer; then resets.
+    // Plans the transforms and sizes every buffer; then resets.
     void prepare();
 
-    // Clears all buffers, phases and counters: silence until the next frame.
+    // Forgets the input, phases and overlap: silence until the next frame.
+    // Costs a few microseconds whatever was played before; what the next
+    // frame would read of the old state it starts from zero instead.
     void reset() noexcept;
 
     // Pushes one input sample and returns one octave-up output sample.
@@ -46,28 +55,39 @@ public:
     // steady input would. Lets a test age the phase state by hours.
     void advancePhasesAsIfFrames (long long numFrames) noexcept;
 
-    float getSynthesisPhase (int bin) const noexcept { return synthesisPhases[(size_t)bin]; }
+    // The synthesis phase of a bin in radians, within [-pi, pi].
+    float getSynthesisPhase (int bin) const noexcept;
 
 private:
+    // One complex number per bin, its parts side by side in two arrays.
+    struct Phasors
+    {
+        std::vector<float> re, im;
+
+        void assign (float realPart, float imaginaryPart);
+    };
+
     void processFrame() noexcept;
+    void startAfresh() noexcept;
     void analyse() noexcept;
     void findPeaks() noexcept;
-    void accumulatePeakPhases() noexcept;
+    void advancePeakPhases() noexcept;
     void lockPhasesToPeaks() noexcept;
     void synthesise() noexcept;
 
-    std::unique_ptr<juce::dsp::FFT> fft;
+    RealFft fft;
     std::vector<float> window;
-    std::vector<float> inputRing;
-    std::vector<float> fftBuffer;
+    std::vector<float> synthesisWindow;
+    RingBuffer input;
     std::vector<float> outputBlock;
     std::vector<float> accumulator;
-    std::vector<float> magnitudes, analysisPhases, previousAnalysisPhases, synthesisPhases;
-    std::vector<float> phaseAdvance;
+    std::vector<float> magnitudes;
+    Phasors analysisPhases, previousAnalysisPhases, synthesisPhases;
+    Phasors peakAdvance; // this frame's turn of each peak's synthesis phase
+    Phasors peakLock;    // per peak: its synthesis phase less its analysis phase
     std::vector<int> previousPeak, nearestPeak;
     std::vector<unsigned char> isPeak;
-    float outputGain = 2.0f / 3.0f;
-    int inputWriteIndex = 0;
+    bool startsAfresh = true;
     int hopCounter = 0;
     int outputReadIndex = 0;
 };

@@ -1,7 +1,5 @@
 #include "engine/ReverseGrains.h"
 
-#include "engine/CatmullRom.h"
-
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -15,44 +13,39 @@ namespace
 constexpr double kReadMarginSamples = 4.0;
 } // namespace
 
-void ReverseGrains::prepare (int newLength)
+void ReverseGrains::prepare (int length)
 {
-    length = newLength;
     for (auto& recording : recordings)
-        recording.assign (size_t (length), 0.0f);
+        recording.prepare (length);
     reset();
 }
 
 void ReverseGrains::clear() noexcept
 {
     for (auto& recording : recordings)
-        std::fill (recording.begin(), recording.end(), 0.0f);
+        recording.forget();
     phase = 0.0;
 }
 
 void ReverseGrains::reset() noexcept
 {
-    clear();
-    writePosition = 0;
+    for (auto& recording : recordings)
+        recording.rewind();
+    phase = 0.0;
 }
 
-void ReverseGrains::record (int channel, int j, float x) noexcept
+float ReverseGrains::addGrains (int channel, int offset, double delay, float sum) const noexcept
 {
-    recordings[size_t (channel)][size_t ((writePosition + j) % length)] = x;
-}
-
-float ReverseGrains::addGrains (int channel, int j, double delay, float sum) const noexcept
-{
-    const auto* recording = recordings[size_t (channel)].data();
+    const auto& recording = recordings[size_t (channel)];
     auto result = sum;
-    for (const auto offset : { 0.0, 0.5 })
+    for (const auto grainOffset : { 0.0, 0.5 })
     {
-        auto g = phase + offset;
+        auto g = phase + grainOffset;
         if (g >= 1.0)
             g -= 1.0;
         const auto sine = std::sin (juce::MathConstants<double>::pi * g);
         const auto window = float (sine * sine);
-        result += window * catmullRomRead (recording, length, writePosition + j, 2.0 * g * delay + kReadMarginSamples);
+        result += window * recording.read (offset, 2.0 * g * delay + kReadMarginSamples);
     }
     return result;
 }
@@ -62,11 +55,5 @@ void ReverseGrains::advancePhase (double delay) noexcept
     phase += 1.0 / std::max (delay, 1.0);
     if (phase >= 1.0)
         phase -= std::floor (phase);
-}
-
-void ReverseGrains::advanceWriter() noexcept
-{
-    if (++writePosition >= length)
-        writePosition = 0;
 }
 } // namespace larchmere

@@ -5,8 +5,9 @@
 // writer to twice the delay back, so the recording plays backwards at normal
 // speed. Their sin² windows always sum to one.
 
+#include "engine/RingBuffer.h"
+
 #include <array>
-#include <vector>
 
 namespace larchmere
 {
@@ -16,30 +17,25 @@ public:
     // Sizes both channels' recordings; the only call that allocates.
     void prepare (int length);
 
-    // Silences the recordings and restarts the grain cycle; the writer
-    // stays where it is.
+    // Forgets the recordings, at constant cost, and restarts the grain cycle.
     void clear() noexcept;
 
     // Back to the start of the buffer as well.
     void reset() noexcept;
 
-    // Records sample j of the current sub-block for one channel.
-    void record (int channel, int j, float x) noexcept;
+    // Records the next input sample of one channel.
+    void record (int channel, float x) noexcept { recordings[size_t (channel)].push (x); }
 
-    // Adds the two grains of one channel at sample j of the current
-    // sub-block to sum.
-    float addGrains (int channel, int j, double delay, float sum) const noexcept;
+    // Adds the two grains of one channel to sum, for the sample `offset`
+    // samples past the newest recorded one (a sub-block is recorded before
+    // it is read, so its sample j of n is at offset j - n).
+    float addGrains (int channel, int offset, double delay, float sum) const noexcept;
 
     // Moves the grain cycle on by one sample at the given delay.
     void advancePhase (double delay) noexcept;
 
-    // Moves the writer on by one sample.
-    void advanceWriter() noexcept;
-
 private:
-    std::array<std::vector<float>, 2> recordings;
-    int length = 1;
-    int writePosition = 0;
+    std::array<RingBuffer, 2> recordings;
     double phase = 0.0;
 };
 } // namespace larchmere

@@ -1,7 +1,5 @@
 #include "engine/TapeDelayEngine.h"
 
-#include "engine/CatmullRom.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -97,7 +95,7 @@ void TapeDelayEngine::prepare (double newSampleRate)
 
     lineLength = int (std::ceil (kLineSeconds * sampleRate)) + kLineGuardSamples;
     for (auto& line : delayLines)
-        line.assign (size_t (lineLength), 0.0f);
+        line.prepare (lineLength);
     reverseGrains.prepare (lineLength);
 
     duckAttack = float (std::exp (-1.0 / (kDuckAttackSeconds * sampleRate)));
@@ -124,11 +122,12 @@ void TapeDelayEngine::prepare (double newSampleRate)
     reset();
 }
 
-// The tape and what the modes keep of it.
+// The tape and what the modes keep of it. The lines and recordings forget
+// rather than zero their storage, so this costs the same at any length.
 void TapeDelayEngine::clearTape() noexcept
 {
     for (auto& line : delayLines)
-        std::fill (line.begin(), line.end(), 0.0f);
+        line.forget();
     reverseGrains.clear();
     octaveShimmer.reset();
 }
@@ -158,7 +157,8 @@ void TapeDelayEngine::reset() noexcept
 
     currentMode = requestedMode;
     modeFade = 1.0f;
-    writePosition = 0;
+    for (auto& line : delayLines)
+        line.rewind();
     reverseGrains.reset();
     duckAmount = 0.0f;
     duckEnvelope = 0.0f;
@@ -256,43 +256,39 @@ void TapeDelayEngine::processIdle (float* const* channels, int nc, int n, Ramp d
             channels[c][j] *= dry.at (j, n);
 }
 
+// The whole sub-block is recorded before the heads read it. A mono host
+// records silence on the second channel, which keeps both writers together.
 void TapeDelayEngine::recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept
 {
     for (int j = 0; j < n; ++j)
     {
         const auto gate = on.at (j, n);
-        for (int c = 0; c < nc; ++c)
-            reverseGrains.record (c, j, gate * channels[c][j]);
+        for (int c = 0; c < 2; ++c)
+            reverseGrains.record (c, c < nc ? gate * channels[c][j] : 0.0f);
     }
 }
 
-float TapeDelayEngine::readChannel (int channel, double headDelay, int j, double minDelay) noexcept
+// Reads for sample j of the sub-block, before the write pass has pushed it
+// onto the line: hence the offset j past the writer.
+float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept
 {
-    const auto* line = delayLines[size_t (channel)].data();
-    const auto readIndex = writePosition + j;
+    const auto& line = delayLines[size_t (channel)];
     const auto compensation = latencyCompensation + toneCompensation;
 
     if (currentMode == DelayMode::octave)
     {
         const auto delay = std::max (headDelay - compensation, minDelay);
-        const auto direct = catmullRomRead (line, lineLength, readIndex, delay);
-        const auto shifterInput =
-            catmullRomRead (line, lineLength, readIndex, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
+        const auto direct = line.read (j, delay);
+        const auto shifterInput = line.read (j, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
         return octaveShimmer.process (channel, direct, shifterInput);
     }
 
     if (! heads.isSingleHead() && currentMode != DelayMode::reverse)
-        return heads.read (line,
-                           lineLength,
-                           readIndex,
-                           headDelay,
-                           compensation,
-                           minDelay,
-                           double (lineLength - kLineGuardSamples));
+        return heads.read (line, j, headDelay, compensation, minDelay, double (lineLength - kLineGuardSamples));
 
-    const auto result = catmullRomRead (line, lineLength, readIndex, std::max (headDelay - compensation, minDelay));
+    const auto result = line.read (j, std::max (headDelay - compensation, minDelay));
     if (currentMode == DelayMode::reverse)
-        return reverseGrains.addGrains (channel, j, currentDelay, result);
+        return reverseGrains.addGrains (channel, j - n, currentDelay, result);
     return result;
 }
 
@@ -312,7 +308,7 @@ void TapeDelayEngine::readHeads (int nc, int n) noexcept
         for (int c = 0; c < nc; ++c)
         {
             const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
-            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, minDelay);
+            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
         }
 
         if (currentMode == DelayMode::reverse)
@@ -397,8 +393,11 @@ void TapeDelayEngine::writeFeedback (int nc,
         if (currentMode == DelayMode::octave)
             v = octaveShimmer.filterFeedback (c, v);
 
-        delayLines[size_t (c)][size_t (writePosition)] = softClip (v);
+        delayLines[size_t (c)].push (softClip (v));
     }
+    // A mono host leaves the second line silent, its writer in step.
+    for (int c = nc; c < 2; ++c)
+        delayLines[size_t (c)].push (0.0f);
 }
 
 void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept
@@ -439,10 +438,6 @@ void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp o
 
         for (int c = 0; c < nc; ++c)
             channels[c][j] = cutFilter.processSample (c, out[c]) * g + d * input[c];
-
-        if (++writePosition >= lineLength)
-            writePosition = 0;
-        reverseGrains.advanceWriter();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/HeadReader.h"
 #include "engine/OctaveShimmer.h"
 #include "engine/ReverseGrains.h"
+#include "engine/RingBuffer.h"
 #include "engine/StereoSpread.h"
 #include "engine/TapeMachine.h"
 
@@ -86,7 +87,7 @@ private:
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
     void recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept;
     void readHeads (int nc, int n) noexcept;
-    float readChannel (int channel, double headDelay, int j, double minDelay) noexcept;
+    float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
     float duckedWetGain (float wetGain, float inputPeak) noexcept;
     void writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
@@ -101,9 +102,10 @@ private:
     double latencyCompensation = 0.0;
     double toneCompensation = 0.0;
 
-    std::array<std::vector<float>, 2> delayLines;
+    // The tape, one line per channel; both are written every sample, so
+    // their writers move together.
+    std::array<RingBuffer, 2> delayLines;
     int lineLength = 1;
-    int writePosition = 0;
 
     DelayMode currentMode = DelayMode::tape;
     DelayMode requestedMode = DelayMode::tape;
