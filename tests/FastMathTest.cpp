@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -96,6 +97,8 @@ TEST (FastMathTest, LangevinMatchesItsDefinitionWhereThePlainFormulaCancels)
     // so the small arguments, where cancellation bites, are well covered.
     double worstValue = 0.0;
     double worstSlope = 0.0;
+    double worstRatioValue = 0.0;
+    double worstRatioSlope = 0.0;
     for (double magnitude = 1.0e-4; magnitude < 13.0; magnitude *= 1.001)
     {
         for (double q : { magnitude, -magnitude })
@@ -105,10 +108,32 @@ TEST (FastMathTest, LangevinMatchesItsDefinitionWhereThePlainFormulaCancels)
             worstValue =
                 std::max (worstValue, static_cast<double> (std::abs ((fast.value - exact.value) / exact.value)));
             worstSlope = std::max (worstSlope, static_cast<double> (std::abs (fast.slope - exact.slope)));
+
+            // The ratio form the hysteresis divides out itself.
+            const auto ratio = fastmath::langevinRatio (fastmath::Double2 { q, -q });
+            for (size_t lane = 0; lane < 2; ++lane)
+            {
+                const auto laneExact = langevinReference (lane == 0 ? q : -q);
+                const double denominator = ratio.denominator.get (lane);
+                const double value = ratio.numerator.get (lane) / denominator;
+                const double slope = ratio.slopeNumerator.get (lane) / (denominator * denominator);
+                worstRatioValue =
+                    std::max (worstRatioValue,
+                              static_cast<double> (std::abs ((value - laneExact.value) / laneExact.value)));
+                worstRatioSlope = std::max (worstRatioSlope, static_cast<double> (std::abs (slope - laneExact.slope)));
+            }
         }
     }
     EXPECT_LT (worstValue, 1e-10);
     EXPECT_LT (worstSlope, 1e-10);
+    EXPECT_LT (worstRatioValue, 1e-10);
+    EXPECT_LT (worstRatioSlope, 1e-10);
+    std::printf ("Langevin, worst relative error of the value %.2g (ratio form %.2g), absolute of the slope %.2g "
+                 "(ratio form %.2g)\n",
+                 worstValue,
+                 worstRatioValue,
+                 worstSlope,
+                 worstRatioSlope);
 
     // Below 1e-4 the model takes the limits q/3 and 1/3.
     const auto tiny = fastmath::langevin (5.0e-5);

@@ -286,4 +286,67 @@ inline Langevin2 langevin (Double2 q) noexcept
     }
     return result;
 }
+
+// The Langevin function for a pair as a ratio, L = numerator / denominator and
+// L' = slopeNumerator / denominator^2, with a positive denominator, for a
+// caller that divides anyway and can fold this division into its own. The
+// same three forms as above: the exponential form's denominator is
+// |q| (e^(2|q|) - 1), the other forms' 1.
+// Its slope numerator simplifies to (e - 1)^2 - 4 q^2 e.
+struct LangevinRatio2
+{
+    Double2 numerator;
+    Double2 denominator;
+    Double2 slopeNumerator;
+};
+
+inline LangevinRatio2 langevinRatio (Double2 q) noexcept
+{
+    constexpr double kLinearBelow = 0.0001;
+    constexpr double kSeriesBelow = 0.1;
+    const Double2 a = xsimd::abs (q);
+    const auto negative = q < splat (0.0);
+
+    // Each form only when a lane needs it: the fields of loud material keep
+    // both lanes on the exponential form for long stretches, quiet material
+    // on the series.
+    const auto linear = a < splat (kLinearBelow);
+    const auto series = a < splat (kSeriesBelow);
+    LangevinRatio2 result { splat (0.0), splat (1.0), splat (0.0) };
+    if (! xsimd::all (series))
+    {
+        const Double2 e = expOfTwice (a);
+        const Double2 minus = e - 1.0;
+        const Double2 magnitude = a * (e + 1.0) - minus;
+        result.numerator = xsimd::select (negative, -magnitude, magnitude);
+        result.denominator = a * minus;
+        result.slopeNumerator = minus * minus - 4.0 * (a * a) * e;
+    }
+    if (xsimd::any (series))
+    {
+        constexpr double c1 = 1.0 / 3.0, c2 = -1.0 / 45.0, c3 = 2.0 / 945.0, c4 = -1.0 / 4725.0, c5 = 2.0 / 93555.0,
+                         c6 = -1382.0 / 638512875.0;
+        const Double2 s = q * q;
+        const Double2 s2 = s * s;
+        const Double2 seriesValue = ((c1 + s * c2) + s2 * ((c3 + s * c4) + s2 * (c5 + s * c6))) * q;
+        const Double2 seriesSlope =
+            (c1 + s * (3.0 * c2)) + s2 * ((5.0 * c3 + s * (7.0 * c4)) + s2 * (9.0 * c5 + s * (11.0 * c6)));
+        result.numerator =
+            xsimd::select (series, xsimd::select (linear, q * (1.0 / 3.0), seriesValue), result.numerator);
+        result.denominator = xsimd::select (series, splat (1.0), result.denominator);
+        result.slopeNumerator =
+            xsimd::select (series, xsimd::select (linear, splat (1.0 / 3.0), seriesSlope), result.slopeNumerator);
+    }
+
+    const auto asymptotic = a >= splat (kLangevinAsymptoticFrom);
+    if (xsimd::any (asymptotic))
+    {
+        const Double2 reciprocal = 1.0 / a;
+        const Double2 value = 1.0 - reciprocal;
+        result.numerator = xsimd::select (asymptotic, xsimd::select (negative, -value, value), result.numerator);
+        result.denominator = xsimd::select (asymptotic, splat (1.0), result.denominator);
+        result.slopeNumerator = xsimd::select (asymptotic, reciprocal * reciprocal, result.slopeNumerator);
+    }
+    return result;
+}
 } // namespace larchmere::fastmath

@@ -11,16 +11,7 @@ constexpr double kFieldPerSubstep = 0.6;
 constexpr int kMaxSubsteps = 4;
 constexpr double kMinDenominator = 0.000001;
 constexpr double kSubstepFraction[kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
-
-// ceil(|step| / 0.6) limited to 1 .. 4, without the library call.
-int substepsFor (double fieldStep) noexcept
-{
-    const double steps = std::abs (fieldStep) * (1.0 / kFieldPerSubstep);
-    if (! (steps < kMaxSubsteps))
-        return kMaxSubsteps;
-    const int whole = static_cast<int> (steps);
-    return std::max (1, static_cast<double> (whole) < steps ? whole + 1 : whole);
-}
+constexpr double kSubstepCount[kMaxSubsteps + 1] = { 0.0, 1.0, 2.0, 3.0, 4.0 };
 } // namespace
 
 void Hysteresis::prepare (double newStepRate) noexcept
@@ -48,83 +39,81 @@ void Hysteresis::setParameters (double newC, float newDrive, float newOutputNorm
 }
 
 // dM/dt at field H and magnetisation M while the field moves at fieldRate.
-// The irreversible and total terms are put over one common denominator so a
-// step costs one division beyond the Langevin's.
+// With the Langevin function as L = P / D and L' = S / D^2, every term goes
+// over one common denominator, so a step costs a single division: with
+// T = Ms P - M D (the distance to the anhysteretic curve, times D),
+// den D = (1 - c) delta k D - alpha T and the coupling D^2 = D^2 - alpha c Ms S,
+//   dM/dt = [Ms c S den + (1 - c) T D^2 (T delta > 0)] / (den coupling) x dH/dt.
+// D is positive, so every sign test reads the same on the scaled terms.
 inline fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
                                                          fastmath::Double2 fieldRate,
                                                          fastmath::Double2 m) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
-    const auto langevin = fastmath::langevin (field + kCoupling * m);
+    const auto langevin = fastmath::langevinRatio (field + kCoupling * m);
+    const Double2 d = langevin.denominator;
+    const Double2 d2 = d * d;
 
-    const Double2 direction = xsimd::select (fieldRate >= splat (0.0), splat (1.0), splat (-1.0));
-    const Double2 towardsAnhysteretic = kSaturation * langevin.value - m;
-    Double2 denominator = (1.0 - c) * direction * kPinning - kCoupling * towardsAnhysteretic;
-    const Double2 clampedDenominator =
-        xsimd::select (denominator < splat (0.0), splat (-kMinDenominator), splat (kMinDenominator));
-    denominator = xsimd::select ((denominator < splat (kMinDenominator)) & (denominator > splat (-kMinDenominator)),
-                                 clampedDenominator,
-                                 denominator);
+    const auto rising = fieldRate >= splat (0.0);
+    const Double2 towardsAnhysteretic = kSaturation * langevin.numerator - m * d;
+    const Double2 pinning = xsimd::select (rising, splat ((1.0 - c) * kPinning), splat (-(1.0 - c) * kPinning));
+    Double2 denominator = pinning * d - kCoupling * towardsAnhysteretic;
+    const Double2 smallest = kMinDenominator * d;
+    const auto tooSmall = xsimd::abs (denominator) < smallest;
+    denominator = xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
 
-    const Double2 reversible = kSaturation * langevin.slope * c;
-    const Double2 irreversible =
-        xsimd::select (towardsAnhysteretic * direction > splat (0.0), (1.0 - c) * towardsAnhysteretic, splat (0.0));
-    const Double2 coupling = 1.0 - kCoupling * c * kSaturation * langevin.slope;
-    return (reversible * denominator + irreversible) / (denominator * coupling) * fieldRate;
+    const auto approaching = xsimd::select (rising, towardsAnhysteretic, -towardsAnhysteretic) > splat (0.0);
+    const Double2 irreversible = xsimd::select (approaching, (1.0 - c) * towardsAnhysteretic * d2, splat (0.0));
+    const Double2 reversible = (kSaturation * c) * langevin.slopeNumerator * denominator;
+    const Double2 coupling = d2 - (kCoupling * c * kSaturation) * langevin.slopeNumerator;
+    return (reversible + irreversible) / (denominator * coupling) * fieldRate;
 }
 
 void Hysteresis::process (double (&lanes)[kLanes]) noexcept
 {
     using fastmath::Double2;
+    using fastmath::splat;
     alignas (16) double fieldInput[kLanes];
-    alignas (16) double dt[kLanes];
-    alignas (16) double fieldPerSubstep[kLanes];
-    alignas (16) double substepCount[kLanes];
-    alignas (16) double fieldLanes[kLanes];
-    int mostSubsteps = 1;
-
     for (int lane = 0; lane < kLanes; ++lane)
         fieldInput[lane] = static_cast<float> (lanes[lane]) * drive * (1.0 / kFieldLimit);
     const Double2 start = Double2::load_unaligned (previousField);
     const Double2 field = kFieldLimit * fastmath::tanh (Double2::load_aligned (fieldInput));
     const Double2 fieldStep = field - start;
-    field.store_aligned (fieldLanes);
 
-    alignas (16) double stepLanes[kLanes];
-    fieldStep.store_aligned (stepLanes);
-    for (int lane = 0; lane < kLanes; ++lane)
+    // ceil(|step| / 0.6) substeps, 1 to 4, as three comparisons.
+    const Double2 steps = xsimd::abs (fieldStep) * (1.0 / kFieldPerSubstep);
+    const auto two = steps > splat (1.0), three = steps > splat (2.0), four = steps > splat (3.0);
+    auto bySubsteps = [&] (const double (&values)[kMaxSubsteps + 1])
     {
-        const int substeps = substepsFor (stepLanes[lane]);
-        substepCount[lane] = substeps;
-        dt[lane] = substepDuration[substeps];
-        fieldPerSubstep[lane] = stepLanes[lane] * kSubstepFraction[substeps];
-        mostSubsteps = std::max (mostSubsteps, substeps);
-    }
+        return xsimd::select (
+            four,
+            splat (values[4]),
+            xsimd::select (three, splat (values[3]), xsimd::select (two, splat (values[2]), splat (values[1]))));
+    };
+    const Double2 counts = bySubsteps (kSubstepCount);
+    const Double2 dt = bySubsteps (substepDuration);
+    const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
     const Double2 fieldRate = stepRate * fieldStep;
-    const Double2 dtLanes = Double2::load_aligned (dt);
-    const Double2 perSubstep = Double2::load_aligned (fieldPerSubstep);
-    const Double2 counts = Double2::load_aligned (substepCount);
 
     Double2 m = Double2::load_unaligned (magnetisation);
-    for (int k = 0; k < mostSubsteps; ++k)
+    for (int k = 0; k < kMaxSubsteps; ++k)
     {
-        const double substep = k;
+        const Double2 substep = splat (double (k));
+        const auto active = substep < counts;
+        if (! xsimd::any (active))
+            break;
         const Double2 k1 = magnetisationSlope (start + substep * perSubstep, fieldRate, m);
-        const Double2 k2 = magnetisationSlope (start + (substep + 0.5) * perSubstep, fieldRate, m + 0.5 * dtLanes * k1);
-        m = xsimd::select (fastmath::splat (substep) < counts, m + dtLanes * k2, m);
+        const Double2 k2 = magnetisationSlope (start + (substep + 0.5) * perSubstep, fieldRate, m + 0.5 * dt * k1);
+        m = xsimd::select (active, m + dt * k2, m);
     }
 
-    alignas (16) double mLanes[kLanes];
-    m.store_aligned (mLanes);
+    // Limited to +-Ms; a NaN (the only value the limits let through) becomes 0.
+    m = fastmath::clampLanes (m, -kSaturation, kSaturation);
+    m = xsimd::select (m == m, m, splat (0.0));
+    m.store_unaligned (magnetisation);
+    field.store_unaligned (previousField);
     for (int lane = 0; lane < kLanes; ++lane)
-    {
-        double limited = std::clamp (mLanes[lane], -kSaturation, kSaturation);
-        if (! std::isfinite (limited))
-            limited = 0.0;
-        magnetisation[lane] = limited;
-        previousField[lane] = fieldLanes[lane];
-        lanes[lane] = static_cast<float> (limited * (1.0 / kSaturation)) * outputNormalisation;
-    }
+        lanes[lane] = static_cast<float> (magnetisation[lane] * (1.0 / kSaturation)) * outputNormalisation;
 }
 } // namespace larchmere

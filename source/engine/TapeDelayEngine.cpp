@@ -9,12 +9,6 @@ namespace
 {
 constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 
-// The oversampler: one half-band equiripple FIR stage at maximum quality.
-constexpr float kUpTransitionWidth = 0.05f;
-constexpr float kUpStopbandDb = -90.0f;
-constexpr float kDownTransitionWidth = 0.06f;
-constexpr float kDownStopbandDb = -75.0f;
-
 // The tape machine's own short delay (its wow centre) and its gap-loss corner.
 constexpr double kTapeBaseDelaySeconds = 0.006;
 constexpr double kTapeLowPassOverrideHz = 7000.0;
@@ -77,21 +71,14 @@ void TapeDelayEngine::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     maximumBlock = kMaxBlock;
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (2);
-    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                       kUpTransitionWidth,
-                                       kUpStopbandDb,
-                                       kDownTransitionWidth,
-                                       kDownStopbandDb);
-    oversampler->setUsingIntegerLatency (true);
-    oversampler->initProcessing (size_t (maximumBlock));
+    oversampler.prepare (maximumBlock);
 
     const auto tapeBaseDelay = int (std::round (kTapeBaseDelaySeconds * sampleRate));
     tapeMachine.prepare (sampleRate * 2.0, tapeBaseDelay);
     tapeMachine.setLowPassOverride (kTapeLowPassOverrideHz);
 
     latencyCompensation =
-        double (oversampler->getLatencyInSamples()) + double (tapeBaseDelay) + kTapeFilterDelaySeconds * sampleRate;
+        oversampler.getLatencyInSamples() + double (tapeBaseDelay) + kTapeFilterDelaySeconds * sampleRate;
 
     lineLength = int (std::ceil (kLineSeconds * sampleRate)) + kLineGuardSamples;
     for (auto& line : delayLines)
@@ -140,8 +127,7 @@ void TapeDelayEngine::clearTape() noexcept
 void TapeDelayEngine::clearEchoes() noexcept
 {
     clearTape();
-    if (oversampler != nullptr)
-        oversampler->reset();
+    oversampler.reset();
     tapeMachine.reset();
     toneLowPass.reset();
     toneHighPass.reset();
@@ -318,19 +304,18 @@ void TapeDelayEngine::readHeads (int nc, int n) noexcept
 
 void TapeDelayEngine::runTapeMachine (int nc, int n) noexcept
 {
-    // The oversampler always runs both channels (its integer-latency delay
-    // line is sized for two); a mono host simply leaves the second one silent.
+    // The oversampler always runs both channels, side by side in its lanes;
+    // a mono host simply leaves the second one silent.
     if (nc < 2)
         std::fill (wetScratch[1].begin(), wetScratch[1].begin() + n, 0.0f);
 
     float* scratch[2] = { wetScratch[0].data(), wetScratch[1].data() };
-    juce::dsp::AudioBlock<float> block (scratch, 2, size_t (n));
-    auto upsampled = oversampler->processSamplesUp (block);
+    oversampler.processUp (scratch, n);
 
-    float* tapeChannels[2] = { upsampled.getChannelPointer (0), upsampled.getChannelPointer (1) };
-    tapeMachine.process (tapeChannels, nc, int (upsampled.getNumSamples()), 1.0f, 1.0f);
+    float* tapeChannels[2] = { oversampler.getUpsampled (0), oversampler.getUpsampled (1) };
+    tapeMachine.process (tapeChannels, nc, 2 * n, 1.0f, 1.0f);
 
-    oversampler->processSamplesDown (block);
+    oversampler.processDown (scratch, n);
     makeup = 1.0f / std::max (float (tapeMachine.getMakeupProduct()), kMinMakeupDivisor);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/Biquad.h"
 #include "engine/CutFilter.h"
 #include "engine/DelayMode.h"
+#include "engine/HalfBandOversampler.h"
 #include "engine/HeadReader.h"
 #include "engine/OctaveShimmer.h"
 #include "engine/ReverseGrains.h"
@@ -97,7 +98,7 @@ private:
 
     double sampleRate = 48000.0;
     int maximumBlock = kMaxBlock;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    HalfBandOversampler oversampler;
     TapeMachine tapeMachine;
     double latencyCompensation = 0.0;
     double toneCompensation = 0.0;

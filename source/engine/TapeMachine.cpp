@@ -133,35 +133,50 @@ void TapeMachine::updateDerived() noexcept
     wow.setSpeed (current.speed);
 }
 
-// Advances the wow by one sample, records one input sample per channel and
-// reads the wow-modulated tape and the dry reference behind it.
-void TapeMachine::readTape (float* const* channels, int numChannels, int j, double mix, float* wet, float* dry) noexcept
+// Records a run of input samples per channel and reads the wow-modulated
+// tape and the dry reference behind it. The wow's offsets come first, for the
+// whole run, so that their soft limit runs two samples at a time in the lanes.
+void TapeMachine::readTape (float* const* channels, int numChannels, int start, int count, const double* mix) noexcept
 {
-    const double depth = mix * parameters.getCurrent().wowDepth;
-    const double offset = depth > 0.0 ? wow.offsetSamples (depth) : 0.0;
-    wow.advance();
-
-    float readDelay = static_cast<float> (fastmath::tanh (offset * inverseWowRange)) * wowRange + baseDelay;
-    readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
-    lastReadDelay = readDelay;
+    alignas (16) double limited[kChunk + 1];
+    bool wobbling = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const double depth = mix[i] * parameters.getCurrent().wowDepth;
+        limited[i] = depth > 0.0 ? wow.offsetSamples (depth) * inverseWowRange : 0.0;
+        wobbling = wobbling || depth > 0.0;
+        wow.advance();
+    }
+    limited[count] = 0.0;
+    if (wobbling)
+        for (int i = 0; i < count; i += 2)
+            fastmath::tanh (Lanes::load_aligned (limited + i)).store_aligned (limited + i);
 
     const int dryOffset = static_cast<int> (baseDelay);
-    const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
-    for (int c = 0; c < numChannels; ++c)
+    for (int i = 0; i < count; ++i)
     {
-        float* buffer = buffers[c].data();
-        // A non-finite sample would poison every filter state for good; the
-        // tape records it as silence instead.
-        const float input = channels[c][j];
-        buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
-        wet[c] = catmullRomRead (buffer, bufferLength, writeIndex, readDelay);
-        // The dry reference sits at the whole-sample base delay, where the
-        // interpolated read is the stored sample itself.
-        dry[c] = buffer[dryIndex];
-    }
+        float readDelay = static_cast<float> (limited[i]) * wowRange + baseDelay;
+        readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
+        lastReadDelay = readDelay;
 
-    if (++writeIndex >= bufferLength)
-        writeIndex = 0;
+        const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
+        const auto taps = catmullRomTaps (bufferLength, writeIndex, readDelay);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* buffer = buffers[c].data();
+            // A non-finite sample would poison every filter state for good; the
+            // tape records it as silence instead.
+            const float input = channels[c][start + i];
+            buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
+            scratch.wet[c][i] = catmullRomAt (buffer, taps);
+            // The dry reference sits at the whole-sample base delay, where the
+            // interpolated read is the stored sample itself.
+            scratch.dry[c][i] = buffer[dryIndex];
+        }
+
+        if (++writeIndex >= bufferLength)
+            writeIndex = 0;
+    }
 }
 
 // A run of samples with fixed coefficients, stage by stage: the record and
@@ -177,16 +192,7 @@ void TapeMachine::processRun (float* const* channels,
                               const double* mix,
                               bool colour) noexcept
 {
-    for (int i = 0; i < count; ++i)
-    {
-        float wet[kMaxChannels] {}, dry[kMaxChannels] {};
-        readTape (channels, numChannels, start + i, mix[i], wet, dry);
-        for (int c = 0; c < numChannels; ++c)
-        {
-            scratch.wet[c][i] = wet[c];
-            scratch.dry[c][i] = dry[c];
-        }
-    }
+    readTape (channels, numChannels, start, count, mix);
 
     if (! colour)
     {

@@ -63,7 +63,7 @@ private:
     using Lanes = fastmath::Double2;
 
     void updateDerived() noexcept;
-    void readTape (float* const* channels, int numChannels, int j, double mix, float* wet, float* dry) noexcept;
+    void readTape (float* const* channels, int numChannels, int start, int count, const double* mix) noexcept;
     void
     processRun (float* const* channels, int numChannels, int start, int count, const double* mix, bool colour) noexcept;
 

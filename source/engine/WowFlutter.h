@@ -6,6 +6,12 @@
 // The random targets come from a seeded drand48 sequence, so a reset replays
 // the same wobble. Shared by both channels, so the stereo image never
 // wobbles apart.
+//
+// The sines come from rotating phasors, a few multiplications per sample
+// instead of a sine each. The phases are still counted as before and every
+// few hundred samples each phasor is set again from its phase, so the
+// rounding of the rotation never builds up (it stays below 1e-13 of the
+// depth).
 
 namespace larchmere
 {
@@ -22,23 +28,37 @@ public:
 
     // The delay offset (samples) at the current phases, for a depth (the
     // peak speed deviation as a fraction).
-    double offsetSamples (double depth) const noexcept;
+    double offsetSamples (double depth) noexcept;
 
     // One sample on.
     void advance() noexcept;
 
 private:
+    static constexpr int kComponents = 3;
+
     double nextRandom() noexcept;
+    void resyncPhasors() noexcept;
+    void rotatePhasors() noexcept;
 
     double sampleRate = 96000.0;
-    double phaseIncrements[3] = {};
-    double samplesPerDepth[3] = {};
+    double speed = 0.0;
+    double phaseIncrements[kComponents] = {};
+    double samplesPerDepth[kComponents] = {};
     double driftPhaseIncrement = 0.0;
     double driftSamplesPerDepth = 0.0;
-    double phases[3] = {};
+    double phases[kComponents] = {};
     double driftPhase = 0.0;
     double previousRandom = 0.0;
     double nextRandomValue = 0.0;
     unsigned long long randomState = 0;
+
+    // sin and cos of each phase, and cos and sin of pi x the drift phase,
+    // with the rotations that advance them by one sample.
+    double sines[kComponents] = {}, cosines[kComponents] = {};
+    double rotationCos[kComponents] = {}, rotationSin[kComponents] = {};
+    double driftCos = 1.0, driftSin = 0.0, driftRotationCos = 1.0, driftRotationSin = 0.0;
+    int samplesUntilResync = 0;
+    bool phasorsCurrent = false; // false while nobody asks for the offset
+    bool askedThisSample = false;
 };
 } // namespace larchmere

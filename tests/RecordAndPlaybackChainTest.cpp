@@ -1,0 +1,98 @@
+// The record and playback chains are written once over the sample type; the
+// tape machine runs them only in the two-lane form. Run at double, one
+// channel at a time, each lane must come out bit for bit the same, or the
+// left and right channels of one signal would drift apart and the single
+// channel form could not stand in for the lanes when reading the code.
+
+#include "engine/PlaybackChain.h"
+#include "engine/RecordChain.h"
+#include "engine/TapeParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace larchmere
+{
+namespace
+{
+constexpr double kRate = 96000.0;
+constexpr int kLength = 20000;
+
+// Loud enough for both saturations to bend, different on each side.
+double testSample (int channel, int i)
+{
+    const double t = i / kRate;
+    const auto noise = double ((unsigned (i) * 2654435761u + unsigned (channel) * 97u) >> 16) / 65536.0 - 0.5;
+    return (0.8 + 0.7 * std::sin (6.0 * t)) * std::sin (2.0 * 3.141592653589793 * (70.0 + 40.0 * channel) * t) +
+           0.3 * noise;
+}
+
+bool sameBits (double a, double b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+struct ChainCase
+{
+    const char* name;
+    float tapeType;
+    float drive;
+    double gapLossOverride;
+    float inputGain;
+};
+
+class ChainLanes : public ::testing::TestWithParam<ChainCase>
+{
+};
+
+TEST_P (ChainLanes, EachLaneMatchesTheDoubleChainBitForBit)
+{
+    const auto& param = GetParam();
+    TapeParameters parameters;
+    parameters.prepare (kRate);
+    parameters.set (param.tapeType, param.drive, 0.0f, 1.0f, true);
+    const auto& values = parameters.getCurrent();
+
+    RecordChain record;
+    record.prepare (kRate);
+    record.setParameters (param.inputGain, values.tau, kRate);
+    PlaybackChain playback;
+    playback.prepare (kRate);
+    playback.setParameters (values, param.gapLossOverride, kRate);
+
+    using Lanes = fastmath::Double2;
+    RecordChain::State<Lanes> recordLanes;
+    PlaybackChain::State<Lanes> playbackLanes;
+    RecordChain::State<double> recordSingle[2];
+    PlaybackChain::State<double> playbackSingle[2];
+
+    for (int i = 0; i < kLength; ++i)
+    {
+        const double x[2] = { testSample (0, i), testSample (1, i) };
+        const Lanes recorded = record.process (recordLanes, Lanes { x[0], x[1] });
+        // The playback chain gets the record chain's output, as after the
+        // hysteresis, scaled into its range.
+        const Lanes played = playback.process (playbackLanes, recorded * 0.25);
+        for (int c = 0; c < 2; ++c)
+        {
+            const double recordedSingle = record.process (recordSingle[c], x[c]);
+            const double playedSingle = playback.process (playbackSingle[c], recordedSingle * 0.25);
+            ASSERT_TRUE (sameBits (recorded.get (size_t (c)), recordedSingle))
+                << "record, channel " << c << " at " << i;
+            ASSERT_TRUE (sameBits (played.get (size_t (c)), playedSingle)) << "playback, channel " << c << " at " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (TapeTypesAndGains,
+                          ChainLanes,
+                          ::testing::Values (ChainCase { "Type0", 0.0f, 0.3f, 0.0, 0.5f },
+                                             ChainCase { "Type1AsTheEngineRunsIt", 1.0f, 0.5f, 7000.0, 1.2f },
+                                             ChainCase { "Type2BetweenRows", 2.4f, 0.9f, 0.0, 3.0f },
+                                             ChainCase { "Type3Shelf", 3.0f, 0.0f, 0.0, 0.2f }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+} // namespace
+} // namespace larchmere
