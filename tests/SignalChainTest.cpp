@@ -708,3 +708,78 @@ TEST (Buffers, BeforePrepareTheInputIsLeftInPlace)
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ (buffer.getSample (c, i), copy.getSample (c, i));
 }
+
+// A faulty host sends a normalised value that is not a number. The audio
+// path reads it as the parameter's default, so the output is exactly that of
+// an instance where the parameter was never touched: not muted, and no
+// engine reset every block.
+TEST (NonFinite, AParameterValueThatIsNotANumberActsAsItsDefault)
+{
+    const double rate = 48000.0;
+    ProcessorHarness reference;
+    reference.prepare (rate);
+    auto input = reference.silence (2, 0.25);
+    juce::Random random (5);
+    for (auto& channel : input)
+        for (auto& x : channel)
+            x = 0.5f * (random.nextFloat() - 0.5f);
+    auto expected = input;
+    reference.process (expected);
+    ASSERT_GT (rms (expected[0], 0, expected[0].size()), 0.01);
+
+    for (auto* parameter : reference.processor.presetManager.getRangedParameters())
+    {
+        const auto id = parameter->getParameterID();
+        SCOPED_TRACE (id);
+        ProcessorHarness h;
+        h.prepare (rate);
+        auto* faulty = h.processor.parameters.getParameter (id);
+        faulty->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        (void)faulty->getCurrentValueAsText();
+
+        auto output = input;
+        h.process (output);
+        for (size_t c = 0; c < output.size(); ++c)
+            for (size_t i = 0; i < output[c].size(); ++i)
+                ASSERT_EQ (output[c][i], expected[c][i]) << "channel " << c << ", sample " << i;
+    }
+}
+
+TEST (Buffers, AnUnsupportedSampleRateLeavesThePluginPassingItsInputOn)
+{
+    struct Case
+    {
+        double rate;
+        bool supported;
+    };
+    const Case cases[] = {
+        { 7999.0, false },
+        { 8000.0, true },
+        { 768000.0, true },
+        { 768001.0, false },
+        { 4.0e9, false },
+        { 0.0, false },
+        { -48000.0, false },
+        { std::numeric_limits<double>::quiet_NaN(), false },
+        { std::numeric_limits<double>::infinity(), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        EXPECT_EQ (LarchmereEffectsAudioProcessor::isSupportedSampleRate (c.rate), c.supported);
+        if (c.supported)
+            continue;
+
+        // Even after a good prepare, a refused rate must not leave the
+        // engine running on buffers sized for the old one.
+        ProcessorHarness h;
+        h.prepare (48000.0);
+        h.processor.prepareToPlay (c.rate, ProcessorHarness::kHostBlock);
+        auto signal = h.silence (2, 0.05);
+        signal[0][10] = 0.5f;
+        signal[1][20] = -0.25f;
+        const auto input = signal;
+        h.process (signal);
+        EXPECT_EQ (signal, input);
+    }
+}

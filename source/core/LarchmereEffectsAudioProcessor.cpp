@@ -47,11 +47,10 @@ float dryGain (float mix, float on) noexcept
     return 1.0f + on * (law - 1.0f);
 }
 
-// Parameter values only need to be whole floats, not ordered with anything
-// else, so the audio thread reads them with the cheapest atomic load.
-float valueOf (const std::atomic<float>* value) noexcept
+template <typename Parameter>
+float valueOf (const Parameter& parameter) noexcept
 {
-    return value->load (std::memory_order_relaxed);
+    return parameter.read();
 }
 
 int roundedChoice (float value, int numChoices) noexcept
@@ -79,8 +78,8 @@ constexpr const char* kLockedSeparator = ",";
 constexpr int kEchoChangedLast = 1;
 constexpr int kBypassChangedLast = 2;
 
-// How often the message thread looks for a switch change made on another
-// thread: short enough that the follower moves within a UI frame.
+// How often the message thread looks for a change of either switch: short
+// enough that the follower moves within a UI frame.
 constexpr int kCouplingPollMilliseconds = 10;
 } // namespace
 
@@ -88,7 +87,7 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters (*this, nullptr, "Parameters", larchmere::createParameterLayout())
+    , parameters (*this, nullptr, larchmere::stateRootTag, larchmere::createParameterLayout())
     , presetManager (parameters,
                      larchmere::migrateState,
                      larchmere::currentStateVersion,
@@ -97,8 +96,12 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
                      larchmere::presets::createFactoryPresets())
 {
     const auto& table = larchmere::engineParameterTable();
+    // A fresh tree holds every default, in the very form the tree stores.
     for (size_t i = 0; i < table.size(); ++i)
+    {
         parameterValues[i] = rawValueOrFallback (table[i].id, table[i].fallback);
+        parameterDefaults[i] = parameterValues[i]->load();
+    }
 
     if (presetManager.getNumFactoryPresets() > 0)
         presetManager.setCurrent (presetManager.getFactoryPresets().front().name, 0, {});
@@ -106,21 +109,14 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
     presetManager.onPresetChanged = [this]
     { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true)); };
 
-    echoWasOn = valueOf (parameters.getRawParameterValue (larchmere::ParameterIds::delayOn)) >= 0.5f;
-    bypassWasOn = valueOf (parameters.getRawParameterValue (larchmere::ParameterIds::masterBypass)) >= 0.5f;
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        messageThread = std::this_thread::get_id();
-    parameters.addParameterListener (larchmere::ParameterIds::delayOn, this);
-    parameters.addParameterListener (larchmere::ParameterIds::masterBypass, this);
+    echoWasOn = audioParameter (larchmere::ParameterIds::delayOn).read() >= 0.5f;
+    bypassWasOn = audioParameter (larchmere::ParameterIds::masterBypass).read() >= 0.5f;
     startTimer (kCouplingPollMilliseconds);
 }
 
 LarchmereEffectsAudioProcessor::~LarchmereEffectsAudioProcessor()
 {
-    parameters.removeParameterListener (larchmere::ParameterIds::delayOn, this);
-    parameters.removeParameterListener (larchmere::ParameterIds::masterBypass, this);
     stopTimer();
-    cancelPendingUpdate();
 }
 
 const juce::StringArray& LarchmereEffectsAudioProcessor::productFamily()
@@ -151,6 +147,20 @@ LarchmereEffectsAudioProcessor::engineParameter (const char* id) const noexcept
     return index >= 0 ? parameterValues[size_t (index)] : nullptr;
 }
 
+LarchmereEffectsAudioProcessor::AudioParameter
+LarchmereEffectsAudioProcessor::audioParameter (const char* id) const noexcept
+{
+    const auto index = larchmere::engineParameterIndex (id);
+    jassert (index >= 0);
+    return { parameterValues[size_t (index)], parameterDefaults[size_t (index)] };
+}
+
+bool LarchmereEffectsAudioProcessor::isSupportedSampleRate (double rate) noexcept
+{
+    // Written so that a rate that is not a number is refused as well.
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate;
+}
+
 const juce::String LarchmereEffectsAudioProcessor::getName() const
 {
     return productName;
@@ -158,6 +168,14 @@ const juce::String LarchmereEffectsAudioProcessor::getName() const
 
 void LarchmereEffectsAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // The engine's buffers grow with the rate; a rate no device runs at would
+    // size them without bound. Unprepared, the plug-in passes its input on.
+    if (! isSupportedSampleRate (newSampleRate))
+    {
+        prepared = false;
+        return;
+    }
+
     sampleRate = newSampleRate;
     numProcessChannels = juce::jlimit (1, 2, getTotalNumInputChannels());
     resolveAudioParameters();
@@ -268,23 +286,23 @@ void LarchmereEffectsAudioProcessor::resolveAudioParameters() noexcept
 {
     namespace id = larchmere::ParameterIds;
     auto& p = audioParameters;
-    p.delayOn = engineParameter (id::delayOn);
-    p.delayTime = engineParameter (id::delayTime);
-    p.delayNote = engineParameter (id::delayNote);
-    p.delaySync = engineParameter (id::delaySync);
-    p.delayFeedback = engineParameter (id::delayFeedback);
-    p.delayWowFlutter = engineParameter (id::delayWowFlutter);
-    p.delaySaturation = engineParameter (id::delaySaturation);
-    p.delayTone = engineParameter (id::delayTone);
-    p.delayMix = engineParameter (id::delayMix);
-    p.delayWidth = engineParameter (id::delayWidth);
-    p.delayLowCut = engineParameter (id::delayLowCut);
-    p.delayHighCut = engineParameter (id::delayHighCut);
-    p.delayMode = engineParameter (id::delayMode);
-    p.delayHeads = engineParameter (id::delayHeads);
-    p.delayDuck = engineParameter (id::delayDuck);
-    p.outputGain = engineParameter (id::outputGain);
-    p.masterBypass = engineParameter (id::masterBypass);
+    p.delayOn = audioParameter (id::delayOn);
+    p.delayTime = audioParameter (id::delayTime);
+    p.delayNote = audioParameter (id::delayNote);
+    p.delaySync = audioParameter (id::delaySync);
+    p.delayFeedback = audioParameter (id::delayFeedback);
+    p.delayWowFlutter = audioParameter (id::delayWowFlutter);
+    p.delaySaturation = audioParameter (id::delaySaturation);
+    p.delayTone = audioParameter (id::delayTone);
+    p.delayMix = audioParameter (id::delayMix);
+    p.delayWidth = audioParameter (id::delayWidth);
+    p.delayLowCut = audioParameter (id::delayLowCut);
+    p.delayHighCut = audioParameter (id::delayHighCut);
+    p.delayMode = audioParameter (id::delayMode);
+    p.delayHeads = audioParameter (id::delayHeads);
+    p.delayDuck = audioParameter (id::delayDuck);
+    p.outputGain = audioParameter (id::outputGain);
+    p.masterBypass = audioParameter (id::masterBypass);
 }
 
 void LarchmereEffectsAudioProcessor::updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept
@@ -388,15 +406,15 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
     if (xml == nullptr)
         return;
 
+    // One hold of the lock, so the name, its modified flag and the locks
+    // saved together were also current together.
     juce::String presetName;
     juce::StringArray locked;
+    bool modified = false;
     {
         const juce::ScopedLock sl (presetManager.lock);
         presetName = presetManager.currentName;
-    }
-    const auto modified = presetManager.isModified();
-    {
-        const juce::ScopedLock sl (presetManager.lock);
+        modified = presetManager.isModified();
         locked = presetManager.lockedIds;
     }
 
@@ -412,6 +430,8 @@ void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int 
     if (xml == nullptr)
         return;
 
+    // A preset load on another thread must not interleave with this restore.
+    const juce::ScopedLock restoring (presetManager.restoreLock);
     larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
     restoreLockedIds (xml->getStringAttribute (kLockedAttribute));
     presetManager.restoreCurrent (xml->getStringAttribute (kPresetAttribute),
@@ -420,34 +440,22 @@ void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int 
 
 void LarchmereEffectsAudioProcessor::restoreLockedIds (const juce::String& lockedText)
 {
-    juce::StringArray previous;
-    {
-        const juce::ScopedLock sl (presetManager.lock);
-        previous = presetManager.lockedIds;
-    }
-    for (const auto& id : previous)
-    {
-        const juce::ScopedLock sl (presetManager.lock);
-        presetManager.lockedIds.removeString (id);
-    }
-
-    if (lockedText.isEmpty())
-        return;
-
     // Every separator splits, so adjacent separators give an empty ID, which
     // matches no parameter and is harmless.
-    for (auto rest = lockedText;;)
+    juce::StringArray restored;
+    for (auto rest = lockedText; rest.isNotEmpty();)
     {
         const auto comma = rest.indexOf (kLockedSeparator);
-        const auto id = comma < 0 ? rest : rest.substring (0, comma);
-        {
-            const juce::ScopedLock sl (presetManager.lock);
-            presetManager.lockedIds.addIfNotAlreadyThere (id);
-        }
+        restored.addIfNotAlreadyThere (comma < 0 ? rest : rest.substring (0, comma));
         if (comma < 0)
             break;
         rest = rest.substring (comma + 1);
     }
+
+    // The new set replaces the old one in one step: a preset applied in
+    // between must never find the locks half cleared.
+    const juce::ScopedLock sl (presetManager.lock);
+    presetManager.lockedIds.swapWith (restored);
 }
 
 bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -457,31 +465,6 @@ bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& 
     return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
-void LarchmereEffectsAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
-{
-    // May run on the audio thread, so only atomic stores there: posting a
-    // message would lock, may allocate and makes a system call.
-    const auto isBypass = parameterID == larchmere::ParameterIds::masterBypass;
-    const auto on = newValue >= 0.5f;
-
-    // The tree also notifies values that did not change (each parameter's
-    // first notification, and the resend after a preset load). Taking such a
-    // repeat for a change would let the wrong switch decide the pair.
-    auto& wasOn = isBypass ? bypassWasOn : echoWasOn;
-    if (wasOn.exchange (on, std::memory_order_relaxed) == on)
-        return;
-
-    lastCoupledChange.store (isBypass ? kBypassChangedLast : kEchoChangedLast, std::memory_order_relaxed);
-    couplingPending.store (true, std::memory_order_release);
-    if (std::this_thread::get_id() == messageThread)
-        triggerAsyncUpdate();
-}
-
-void LarchmereEffectsAudioProcessor::handleAsyncUpdate()
-{
-    applyPendingCoupling();
-}
-
 void LarchmereEffectsAudioProcessor::timerCallback()
 {
     applyPendingCoupling();
@@ -489,16 +472,22 @@ void LarchmereEffectsAudioProcessor::timerCallback()
 
 void LarchmereEffectsAudioProcessor::applyPendingCoupling()
 {
-    if (! couplingPending.exchange (false, std::memory_order_acquire))
-        return;
-
     auto* echoOn = parameters.getParameter (larchmere::ParameterIds::delayOn);
     auto* bypass = parameters.getParameter (larchmere::ParameterIds::masterBypass);
     if (echoOn == nullptr || bypass == nullptr)
         return;
 
-    const auto on = echoOn->getValue() >= 0.5f;
-    const auto bypassed = bypass->getValue() >= 0.5f;
+    // Only a switch whose state differs from the last look has changed; a
+    // value sent again unchanged (as a preset load does) is no change.
+    const auto on = audioParameter (larchmere::ParameterIds::delayOn).read() >= 0.5f;
+    const auto bypassed = audioParameter (larchmere::ParameterIds::masterBypass).read() >= 0.5f;
+    const auto echoChanged = on != echoWasOn;
+    const auto bypassChanged = bypassed != bypassWasOn;
+    echoWasOn = on;
+    bypassWasOn = bypassed;
+    if (echoChanged != bypassChanged)
+        lastCoupledChange.store (bypassChanged ? kBypassChangedLast : kEchoChangedLast, std::memory_order_relaxed);
+
     if (on != bypassed)
         return;
 
@@ -510,6 +499,7 @@ void LarchmereEffectsAudioProcessor::applyPendingCoupling()
     toCorrect->beginChangeGesture();
     toCorrect->setValueNotifyingHost (target);
     toCorrect->endChangeGesture();
+    (echoFollowsBypass ? echoWasOn : bypassWasOn) = target >= 0.5f;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -13,14 +13,11 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <memory>
-#include <thread>
 
-class LarchmereEffectsAudioProcessor : public juce::AudioProcessor,
-                                       public juce::AudioProcessorValueTreeState::Listener,
-                                       public juce::AsyncUpdater,
-                                       private juce::Timer
+class LarchmereEffectsAudioProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     LarchmereEffectsAudioProcessor();
@@ -47,15 +44,20 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
-
     // Keeps IN and POWER complementary: the switch that did not change last
-    // follows the one that did, as one host gesture. Runs on the message
-    // thread: at once for changes made there, from a short timer for changes
-    // from other threads. An offline host that runs no message loop calls it
-    // itself before processing.
+    // follows the one that did, as one host gesture. A short timer on the
+    // message thread compares both values with those it saw last, so no
+    // other thread (the audio thread least of all) does any work or takes
+    // any lock for the coupling. An offline host that runs no message loop
+    // calls it itself before processing.
     void applyPendingCoupling();
+
+    // The sample rates the plug-in runs at. prepareToPlay at any other rate
+    // leaves the plug-in unprepared: it passes its input through unchanged
+    // and sizes no buffer for that rate.
+    static constexpr double kMinSampleRate = 8000.0;
+    static constexpr double kMaxSampleRate = 768000.0;
+    static bool isSupportedSampleRate (double rate) noexcept;
 
     // The engine reads every parameter through this table, in the order of
     // engineParameterTable(); published IDs point at the tree's raw values,
@@ -69,8 +71,8 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     larchmere::presets::PresetManager presetManager;
-    // Which coupled switch changed last (1 "delayOn", 2 "masterBypass"); written
-    // from any thread, read by the coupling on the message thread.
+    // Which coupled switch changed last (1 "delayOn", 2 "masterBypass"), as
+    // the coupling last saw them; message thread.
     std::atomic<int> lastCoupledChange { 0 };
     // The echo's ducking depth for the editor's ring: written by the audio
     // thread every block, read by the editor's timer.
@@ -79,30 +81,48 @@ public:
 private:
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    // The value pointers of the parameters the audio path reads, looked up
-    // once at prepare time so the audio thread never searches by name.
+    // A parameter as the audio path reads it. A faulty host may send a value
+    // that is not a number; it reads as the parameter's default, so it can
+    // neither silence the output nor reach a conversion to an index.
+    struct AudioParameter
+    {
+        const ParameterValue* value = nullptr;
+        float fallback = 0.0f;
+
+        // Values only need to be whole floats, not ordered with anything
+        // else, so the audio thread reads them with the cheapest atomic load.
+        float read() const noexcept
+        {
+            const auto v = value->load (std::memory_order_relaxed);
+            return std::isfinite (v) ? v : fallback;
+        }
+    };
+
+    // The parameters the audio path reads, looked up once at prepare time so
+    // the audio thread never searches by name.
     struct AudioParameters
     {
-        const ParameterValue* delayOn = nullptr;
-        const ParameterValue* delayTime = nullptr;
-        const ParameterValue* delayNote = nullptr;
-        const ParameterValue* delaySync = nullptr;
-        const ParameterValue* delayFeedback = nullptr;
-        const ParameterValue* delayWowFlutter = nullptr;
-        const ParameterValue* delaySaturation = nullptr;
-        const ParameterValue* delayTone = nullptr;
-        const ParameterValue* delayMix = nullptr;
-        const ParameterValue* delayWidth = nullptr;
-        const ParameterValue* delayLowCut = nullptr;
-        const ParameterValue* delayHighCut = nullptr;
-        const ParameterValue* delayMode = nullptr;
-        const ParameterValue* delayHeads = nullptr;
-        const ParameterValue* delayDuck = nullptr;
-        const ParameterValue* outputGain = nullptr;
-        const ParameterValue* masterBypass = nullptr;
+        AudioParameter delayOn;
+        AudioParameter delayTime;
+        AudioParameter delayNote;
+        AudioParameter delaySync;
+        AudioParameter delayFeedback;
+        AudioParameter delayWowFlutter;
+        AudioParameter delaySaturation;
+        AudioParameter delayTone;
+        AudioParameter delayMix;
+        AudioParameter delayWidth;
+        AudioParameter delayLowCut;
+        AudioParameter delayHighCut;
+        AudioParameter delayMode;
+        AudioParameter delayHeads;
+        AudioParameter delayDuck;
+        AudioParameter outputGain;
+        AudioParameter masterBypass;
     };
 
     const ParameterValue* rawValueOrFallback (const juce::String& parameterId, float fallback);
+    AudioParameter audioParameter (const char* id) const noexcept;
     void resolveAudioParameters() noexcept;
     void updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept;
     void processSubBlock (float* const* channels, int numChannels, int n, bool& sawNonFinite) noexcept;
@@ -112,6 +132,9 @@ private:
 
     std::map<juce::String, std::unique_ptr<ParameterValue>> fallbackValues;
     std::array<const ParameterValue*, larchmere::kNumEngineParameters> parameterValues {};
+    // Per entry of parameterValues: the published parameter's default, or
+    // the fixed fallback.
+    std::array<float, larchmere::kNumEngineParameters> parameterDefaults {};
 
     double sampleRate = 48000.0;
     int numProcessChannels = 2;
@@ -123,17 +146,9 @@ private:
     LinearSmoother activeSmoothed;
     AudioParameters audioParameters;
 
-    // The on state of each coupled switch as its last notification left it,
-    // so that a notification repeating an unchanged value is not mistaken
-    // for a change.
-    std::atomic<bool> echoWasOn { true };
-    std::atomic<bool> bypassWasOn { false };
-    // Set by a change of either switch, taken by applyPendingCoupling().
-    std::atomic<bool> couplingPending { false };
-    // Posting a message locks and may allocate, so only the message thread
-    // does it; other threads, the audio thread among them, leave the change
-    // to the timer. Empty when the processor was built on another thread.
-    std::thread::id messageThread;
+    // The on state of each coupled switch as the coupling last saw it.
+    bool echoWasOn = true;
+    bool bypassWasOn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarchmereEffectsAudioProcessor)
 };

@@ -15,9 +15,13 @@ constexpr double kKilo = 1000.0;
 
 // Exponential interpolation between neighbouring scale points; `segment`
 // runs over the scale's index range.
+// A value that is not a number (from a faulty host) stays one: it must not
+// reach the conversion to an index below.
 template <size_t N>
 double scaleValueAt (const std::array<double, N>& scale, double segment)
 {
+    if (std::isnan (segment))
+        return segment;
     const auto s = std::clamp (segment, 0.0, double (N - 1));
     const auto i = std::min (size_t (std::floor (s)), N - 2);
     return scale[i] * std::pow (scale[i + 1] / scale[i], s - double (i));
@@ -26,6 +30,10 @@ double scaleValueAt (const std::array<double, N>& scale, double segment)
 // Whole numbers round half to even, as the default floating-point rounding does.
 juce::String wholeNumberText (double value, const char* unit)
 {
+    // Only a faulty host's value that is not a number gets here without one;
+    // it has no text, and converting it to an integer is undefined.
+    if (! std::isfinite (value))
+        return {};
     return juce::String (static_cast<long long> (std::nearbyint (value))) + unit;
 }
 

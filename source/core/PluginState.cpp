@@ -314,12 +314,11 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
                       const StateMigration& migrate,
                       juce::XmlElement xml)
 {
-    const auto stateType = tree.state.getType().toString();
-    if (! xml.getTagName().equalsIgnoreCase (stateType))
+    if (! xml.getTagName().equalsIgnoreCase (stateRootTag))
         return;
 
     // Saved again under the tree's own spelling of the tag.
-    xml.setTagName (stateType);
+    xml.setTagName (stateRootTag);
     // Text between elements has no place in a value tree.
     xml.deleteAllTextElements();
     dropRepeatedAttributes (xml);

@@ -15,6 +15,11 @@ namespace larchmere
 {
 inline constexpr int currentStateVersion = 13;
 
+// The root tag of the saved state, which is also the parameter tree's state
+// type. Restores compare with this constant rather than read the tree's
+// state, which another thread may be replacing.
+inline constexpr const char* stateRootTag = "Parameters";
+
 using StateMigration = std::function<void (juce::XmlElement&, int)>;
 
 // The tree's state (values flushed first) as XML, with "stateVersion" set.
@@ -22,7 +27,7 @@ std::unique_ptr<juce::XmlElement> createStateXml (juce::AudioProcessorValueTreeS
 
 // Migrates xml from its stored version up to `version`, gives every ranged
 // parameter without a usable value its default, and installs the result as
-// the tree's state. A root whose tag is not the tree's state type is ignored.
+// the tree's state. A root whose tag is not stateRootTag is ignored.
 void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
                       int version,
                       const StateMigration& migrate,

@@ -329,9 +329,9 @@ void LarchmereEffectsAudioProcessorEditor::applyWindowSize (float designWidth, f
     const auto minimum = WindowSizing::minimumSize (designWidth, aspect);
     const auto maximum = WindowSizing::maximumSize (designWidth, aspect);
     setResizeLimits (minimum.getWidth(), minimum.getHeight(), maximum.getWidth(), maximum.getHeight());
-    if (auto* boundsConstrainer = getConstrainer())
-        boundsConstrainer->setFixedAspectRatio (double (aspect));
     const auto size = WindowSizing::sizeFor (designWidth, aspect, percent);
+    if (auto* boundsConstrainer = getConstrainer())
+        boundsConstrainer->setFixedAspectRatio (WindowSizing::constrainerAspect (size));
     setSize (size.getWidth(), size.getHeight());
 }
 

@@ -26,6 +26,11 @@ juce::Rectangle<int> WindowSizing::sizeFor (float designWidth, float aspect, int
     return sizeAtScale (designWidth, aspect, float (percent) * kScaleAtFullPercent / 100.0f);
 }
 
+double WindowSizing::constrainerAspect (juce::Rectangle<int> size)
+{
+    return double (size.getWidth()) / double (size.getHeight());
+}
+
 juce::Rectangle<int> WindowSizing::minimumSize (float designWidth, float aspect)
 {
     return sizeAtScale (designWidth, aspect, kMinimumScale);

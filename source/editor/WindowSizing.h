@@ -35,6 +35,13 @@ public:
 
     // The window for a percentage: width rounded, height = width / aspect rounded.
     static juce::Rectangle<int> sizeFor (float designWidth, float aspect, int percent);
+    // The ratio the window's constrainer keeps: the size's own width over
+    // height rather than the design's. A host, through the framework's
+    // plug-in wrapper, derives one side again from the other at that ratio;
+    // at the design's ratio 1200 x 580 would come back as 1199 x 580, at the
+    // size's own it comes back unchanged. The two ratios differ by less than
+    // a tenth of a per cent.
+    static double constrainerAspect (juce::Rectangle<int> size);
     static juce::Rectangle<int> minimumSize (float designWidth, float aspect);
     static juce::Rectangle<int> maximumSize (float designWidth, float aspect);
 

@@ -475,11 +475,7 @@ void PresetBar::showMoreMenu()
 {
     // The name and the file are read together, so that a program change
     // from the host cannot pair one preset's name with another's file.
-    PresetEntry current;
-    {
-        const juce::ScopedLock hold (presets.lock);
-        current = { presets.currentName, -1, presets.getCurrentUserPresetFile(), kUserGroup };
-    }
+    const auto current = presets.getCurrentUserPreset();
 
     const auto menu = createMoreMenu (current.file, current.name);
     const auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
@@ -523,28 +519,17 @@ void PresetBar::showPresetsFolder()
 
 void PresetBar::save()
 {
-    bool savesInPlace = false;
-    juce::String name;
-    {
-        const juce::ScopedLock hold (presets.lock);
-        savesInPlace = presets.getCurrentUserPresetFile().isNotEmpty();
-        name = presets.currentName;
-    }
-
-    if (savesInPlace)
-        showError (presets.savePreset (name));
+    const auto current = presets.getCurrentUserPreset();
+    if (current.file.isNotEmpty())
+        showError (presets.savePreset (current.name));
     else
         showSaveDialog();
 }
 
 void PresetBar::showSaveDialog()
 {
-    juce::String initialName;
-    {
-        const juce::ScopedLock hold (presets.lock);
-        if (presets.getCurrentUserPresetFile().isNotEmpty())
-            initialName = presets.currentName;
-    }
+    const auto current = presets.getCurrentUserPreset();
+    const auto initialName = current.file.isNotEmpty() ? current.name : juce::String();
 
     auto window = std::make_unique<juce::AlertWindow> ("Save preset",
                                                        "Name for this preset:",

@@ -1,5 +1,7 @@
 #include "presets/PresetBarDialogs.h"
 
+#include "presets/FolderOpener.h"
+
 namespace larchmere::presets
 {
 void PresetBarDialogs::showMenu (juce::PopupMenu menu,
@@ -28,11 +30,11 @@ void PresetBarDialogs::revealFolder (const juce::File& folder)
 #if JUCE_LINUX || JUCE_BSD
     // The framework's own opener passes the path through a shell command
     // line, where quotes or "$(...)" in a folder name would be run as shell
-    // code. The path goes to the desktop's opener as one plain argument
-    // instead. Without a desktop the start fails, or the opener exits with an
-    // error that nobody needs to see; either way nothing is shown.
-    juce::ChildProcess opener;
-    opener.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0);
+    // code, and never reaps the child. The path goes to the desktop's opener
+    // as one plain argument instead. Without a desktop the start fails, or
+    // the opener exits with an error that nobody needs to see; either way
+    // nothing is shown.
+    FolderOpener().open (folder);
 #else
     folder.revealToUser();
 #endif

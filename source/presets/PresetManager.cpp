@@ -147,6 +147,7 @@ void PresetManager::applyFactory (int index)
     if (index < 0 || index >= getNumFactoryPresets())
         return;
 
+    const juce::ScopedLock restoring (restoreLock);
     for (auto* parameter : getRangedParameters())
         if (! isMasterBypass (*parameter) && ! isParameterLocked (parameter->getParameterID()))
             setNormalised (*parameter, parameter->getDefaultValue());
@@ -443,12 +444,13 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase (kRootTag))
         return false;
 
-    const auto* stateElement = findChildTagged (*document, tree.state.getType().toString());
+    const auto* stateElement = findChildTagged (*document, stateRootTag);
     if (stateElement == nullptr)
         return false;
 
     juce::XmlElement state (*stateElement);
     const auto product = document->getStringAttribute (kProductAttribute);
+    const juce::ScopedLock restoring (restoreLock);
     if (product == productName)
         restoreSameProductState (std::move (state));
     else if (product.isNotEmpty() && siblingProducts.contains (product))
@@ -508,20 +510,28 @@ bool PresetManager::isCurrentPreset (const PresetEntry& entry) const
 
 juce::String PresetManager::getCurrentUserPresetFile() const
 {
-    juce::String file;
+    return getCurrentUserPreset().file;
+}
+
+PresetEntry PresetManager::getCurrentUserPreset() const
+{
+    PresetEntry current { {}, -1, {}, kUserGroup };
+    auto isFile = false;
     {
         const juce::ScopedLock sl (lock);
-        if (currentFactoryIndex != -1)
-            return {};
-        file = currentFile;
+        current.name = currentName;
+        isFile = currentFactoryIndex == -1;
+        current.file = currentFile;
     }
 
     // The file system is asked outside the lock, so a slow disk never holds
     // up a host thread that wants the current preset.
-    if (! juce::File::isAbsolutePath (file))
-        return {};
-    const juce::File presetFile (file);
-    return isInsideOwnFolder (presetFile) && presetFile.existsAsFile() ? file : juce::String();
+    if (! isFile || ! juce::File::isAbsolutePath (current.file))
+        current.file = {};
+    else if (const juce::File presetFile (current.file);
+             ! isInsideOwnFolder (presetFile) || ! presetFile.existsAsFile())
+        current.file = {};
+    return current;
 }
 
 void PresetManager::stepPreset (int direction)

@@ -69,6 +69,10 @@ public:
     void stepPreset (int direction);
     bool isCurrentPreset (const PresetEntry& entry) const;
     juce::String getCurrentUserPresetFile() const;
+    // The current preset's name with getCurrentUserPresetFile(), read in one
+    // hold of the lock so that a host's program change cannot pair one
+    // preset's name with another's file. The file system is asked outside it.
+    PresetEntry getCurrentUserPreset() const;
     static juce::String sanitisePresetName (const juce::String& typedName);
 
     // Host program interface: the factory presets are the host's programs.
@@ -85,6 +89,12 @@ public:
     juce::String currentFile;
     juce::StringArray lockedIds;
     std::vector<float> snapshot;
+
+    // Held for the whole of every restore of parameter values (a host's
+    // state, a preset file, a factory preset), so two restores on different
+    // threads never interleave. Taken before `lock` or the tree's lock and
+    // never while holding either; the audio thread never takes it.
+    juce::CriticalSection restoreLock;
 
 private:
     std::vector<float> readNormalisedValues() const;

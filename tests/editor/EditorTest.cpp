@@ -194,14 +194,14 @@ TEST_F (EditorTest, ModeTurnedToPingPongByTheUserWidensWhileAutomationDoesNot)
 TEST_F (EditorTest, InLampFadesInByThirtyPercentPerTickAndGoesDarkAtOnce)
 {
     setPlainValue (*processor, "masterBypass", 1.0f);
-    processor->handleUpdateNowIfNeeded();
+    processor->applyPendingCoupling();
     open();
     ASSERT_FALSE (editor->getInButtons().isEmpty());
     auto& in = *editor->getInButtons().getFirst();
     EXPECT_FLOAT_EQ (editor->getPowerLevel(), 0.0f) << "opened while bypassed";
 
     setPlainValue (*processor, "masterBypass", 0.0f);
-    processor->handleUpdateNowIfNeeded();
+    processor->applyPendingCoupling();
     EXPECT_TRUE (in.getToggleState()) << "IN follows the coupling";
 
     float expected = 0.0f;
@@ -219,7 +219,7 @@ TEST_F (EditorTest, InLampFadesInByThirtyPercentPerTickAndGoesDarkAtOnce)
     EXPECT_EQ (ticks, 13) << "0.7^13 is the first power of 0.7 below 0.01";
 
     setPlainValue (*processor, "masterBypass", 1.0f);
-    processor->handleUpdateNowIfNeeded();
+    processor->applyPendingCoupling();
     EXPECT_FALSE (in.getToggleState()) << "the lamp is dark as soon as IN goes off";
     tick();
     EXPECT_LT (editor->getPowerLevel(), 1.0f);

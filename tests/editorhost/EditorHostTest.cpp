@@ -54,6 +54,32 @@ public:
     juce::String saved;
 };
 
+// JUCE finds the per-user application-data folder as ~/.config (it reads
+// no XDG variable), so a test that plants a settings file needs a home
+// folder of its own.
+class ScratchHome
+{
+public:
+    ScratchHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("larchmere-home-test", "", false))
+    {
+        folder.createDirectory();
+        if (const char* previous = std::getenv ("HOME"))
+            saved = previous;
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScratchHome()
+    {
+        setenv ("HOME", saved.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    const juce::File folder;
+    juce::String saved;
+};
+
 // Runs `step` on a thread of its own until stopped.
 class Worker
 {
@@ -133,4 +159,61 @@ TEST (EditorThroughHost, OpensAndClosesFiftyTimesWhileAutomatedAndPlaying)
 
     instance.releaseResources();
     plugin.instance.reset();
+}
+
+// The host negotiates the window size with the plug-in: it asks for the
+// plug-in's size and then has the plug-in check it, which derives one side
+// again from the other at the constrainer's ratio. Each offered size must
+// survive that unchanged, including the one chosen with nothing stored.
+TEST (EditorThroughHost, OpensAtEachOfferedSizeExactly)
+{
+    ASSERT_TRUE (displayPrepared);
+    ASSERT_TRUE (larchmere::HeadlessDisplay::isConnected()) << "needs an X display (run under xvfb-run)";
+
+    // With nothing stored the size depends on the main display's usable width.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto wideDisplay = display->userArea.getWidth() >= 1620;
+
+    struct Case
+    {
+        int storedPercent; // 0: no settings file
+        int width, height;
+    };
+    const Case cases[] = {
+        { 100, 1200, 580 },
+        { 125, 1500, 726 },
+        { 150, 1800, 871 },
+        { 0, wideDisplay ? 1500 : 1200, wideDisplay ? 726 : 580 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("stored " + juce::String (c.storedPercent) + ", display width " +
+                      juce::String (display->userArea.getWidth()));
+        ScratchHome home;
+        if (c.storedPercent != 0)
+        {
+            const auto settings = home.folder.getChildFile (".config/Larchmere DSP/Settings.xml");
+            ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+            ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>"
+                                                   "<VALUE name=\"windowSize\" val=\"" +
+                                                   juce::String (c.storedPercent) + "\"/></PROPERTIES>\n"));
+        }
+
+        // A fresh instance each time: the plug-in reads its settings file
+        // once while an instance exists.
+        auto plugin = larchmere::test::loadBuiltVst3 (kSampleRate, kBlockSize);
+        ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (kOpenMs);
+            EXPECT_EQ (editor->getWidth(), c.width);
+            EXPECT_EQ (editor->getHeight(), c.height);
+        }
+        plugin.instance.reset();
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/PluginState.h"
 
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,27 @@ juce::AudioBuffer<float> impulse (int numChannels, int numSamples, int at)
     for (int channel = 0; channel < numChannels; ++channel)
         audio.setSample (channel, at, 1.0f);
     return audio;
+}
+
+// Puts another sample rate into a WAV file's header, as a damaged or hostile
+// file would carry it.
+void setWavSampleRate (const juce::File& wav, juce::uint32 rate)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (wav.loadFileAsData (bytes));
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    constexpr size_t kRateOffset = 12; // from the start of the "fmt " chunk
+    for (size_t i = 12; i + kRateOffset + 4 <= bytes.getSize(); ++i)
+    {
+        if (std::memcmp (data + i, "fmt ", 4) == 0)
+        {
+            for (size_t b = 0; b < 4; ++b)
+                data[i + kRateOffset + b] = juce::uint8 (rate >> (8 * b));
+            ASSERT_TRUE (wav.replaceWithData (bytes.getData(), bytes.getSize()));
+            return;
+        }
+    }
+    FAIL() << "no fmt chunk in " << wav.getFullPathName();
 }
 
 int loudestSample (const juce::AudioBuffer<float>& audio, int channel, int from, int to)
@@ -207,6 +229,10 @@ TEST_F (RenderToolTest, BadInputFailsWithAMessageAndWritesNothing)
     writeWav (file ("three.wav"), burstInput (3, 4800), 48000.0);
     file ("text.wav").replaceWithText ("this is not audio");
     file ("existing.wav").replaceWithText ("keep me");
+    writeWav (file ("slow.wav"), burstInput (2, 4800), 48000.0);
+    setWavSampleRate (file ("slow.wav"), 4000);
+    writeWav (file ("absurd.wav"), burstInput (2, 4800), 48000.0);
+    setWavSampleRate (file ("absurd.wav"), 2000000000u);
 
     const auto in = path ("in.wav");
     const auto out = path ("out.wav");
@@ -219,6 +245,9 @@ TEST_F (RenderToolTest, BadInputFailsWithAMessageAndWritesNothing)
         { { path ("missing.wav"), out }, "Input file not found" },
         { { path ("text.wav"), out }, "Unsupported audio format" },
         { { path ("three.wav"), out }, "3 channels" },
+        { { path ("slow.wav"), out },
+          "sample rate of 4000 Hz is not supported; the plug-in runs at 8000 to 768000 Hz" },
+        { { path ("absurd.wav"), out }, "is not supported; the plug-in runs at 8000 to 768000 Hz" },
         { { in, out, "--preset", "Tape Mountain" }, "Unknown preset \"Tape Mountain\"" },
         { { in, out, "--preset", "19" }, "0 to 18" },
         { { in, out, "--set", "delayTyme=3" }, "Valid IDs: delayOn, delayTime" },

@@ -2,7 +2,8 @@
 // runs processBlock while other threads automate every parameter, save and
 // restore the state, change programs and lock and unlock parameters, and the
 // message thread saves, loads and steps through preset files and opens and
-// closes the editor. Built with ThreadSanitizer by scripts/test-hostile.sh,
+// closes the editor; and restores racing preset changes must never let a
+// preset touch a locked parameter. Built with ThreadSanitizer by scripts/test-hostile.sh,
 // which must report nothing; in the ordinary build it checks that the audio
 // stays finite and bounded and the plug-in stays usable.
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -28,6 +30,8 @@ constexpr int kMessageRounds = 150;
 constexpr int kEditorEvery = 25;
 constexpr int kPresetFileNames = 3;
 constexpr int kBlockSize = 256;
+constexpr int kMixLooks = 2000;
+constexpr float kLockedMix = 77.0f; // no factory preset sets this
 // Feedback above unity is held by the soft clipper; with the output level
 // at its top the output still stays far below this.
 constexpr float kOutputBound = 32.0f;
@@ -172,5 +176,34 @@ TEST_F (ThreadStressTest, HostThreadsAndTheAudioThreadLeaveAWorkingPlugin)
     harness.processor.presetManager.applyFactory (0);
     processor().setStateInformation (state.getData(), int (state.getSize()));
     EXPECT_EQ (manager().currentName, "Dub Echo");
+}
+
+// A restore replaces the locked set in one step and no preset is applied in
+// the middle of a restore, so a MIX that every restored state keeps locked
+// never moves, however the host's threads interleave.
+TEST_F (ThreadStressTest, ALockedMixStaysWhilePresetsRaceRestores)
+{
+    setPlainValue (processor(), ParameterIds::delayMix, kLockedMix);
+    manager().setParameterLocked (ParameterIds::delayMix, true);
+    juce::MemoryBlock state;
+    processor().getStateInformation (state);
+
+    runWhileTesting ([&] (juce::Random&) { processor().setStateInformation (state.getData(), int (state.getSize())); });
+    runWhileTesting ([&] (juce::Random& random)
+                     { manager().applyFactory (random.nextInt (manager().getNumFactoryPresets())); });
+    runWhileTesting ([&] (juce::Random& random)
+                     { processor().setCurrentProgram (random.nextInt (processor().getNumPrograms())); });
+
+    int moved = 0;
+    for (int look = 0; look < kMixLooks; ++look)
+    {
+        if (std::abs (plainValue (processor(), ParameterIds::delayMix) - kLockedMix) > 0.5f) // MIX moves in whole steps
+            ++moved;
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+    stopAll();
+
+    EXPECT_EQ (moved, 0);
+    EXPECT_TRUE (manager().isParameterLocked (ParameterIds::delayMix));
 }
 } // namespace

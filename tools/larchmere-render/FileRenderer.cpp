@@ -33,6 +33,13 @@ struct OpenedInput
     juce::String error;
 };
 
+juce::String unsupportedRateText (double rate)
+{
+    return "The input's sample rate of " + juce::String (rate, 0) + " Hz is not supported; the plug-in runs at " +
+           juce::String (int (LarchmereEffectsAudioProcessor::kMinSampleRate)) + " to " +
+           juce::String (int (LarchmereEffectsAudioProcessor::kMaxSampleRate)) + " Hz.";
+}
+
 OpenedInput openInput (juce::AudioFormatManager& formats, const juce::File& file)
 {
     if (file.isDirectory())
@@ -51,6 +58,8 @@ OpenedInput openInput (juce::AudioFormatManager& formats, const juce::File& file
                      " channels; only mono and stereo files can be rendered." };
     if (! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
         return { nullptr, "The input file is damaged: " + file.getFullPathName() };
+    if (! LarchmereEffectsAudioProcessor::isSupportedSampleRate (reader->sampleRate))
+        return { nullptr, unsupportedRateText (reader->sampleRate) };
     return { std::move (reader), {} };
 }
 

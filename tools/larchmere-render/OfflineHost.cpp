@@ -41,6 +41,8 @@ juce::String OfflineHost::prepare (double newSampleRate, int newNumChannels, int
     layout.outputBuses.add (set);
     if (newNumChannels < 1 || newNumChannels > 2 || ! processor->setBusesLayout (layout))
         return "The plug-in cannot process " + juce::String (newNumChannels) + " channels; use a mono or stereo file.";
+    if (! LarchmereEffectsAudioProcessor::isSupportedSampleRate (newSampleRate))
+        return "The plug-in cannot run at " + juce::String (newSampleRate, 0) + " Hz.";
 
     sampleRate = newSampleRate;
     numChannels = newNumChannels;
