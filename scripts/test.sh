@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks the formatting, builds everything and runs
 # every test: the unit and black-box tests through ctest, the sanitizer
-# build, third-party LV2 tools and host on the LV2 bundle, then Steinberg's
-# VST3 validator on the built VST3 bundle. The coverage-guided fuzzers and the
-# ThreadSanitizer build run by hand (scripts/test-hostile.sh) until the
-# inputs in tests/fuzz/findings/ are mended.
+# build, the coverage-guided fuzzers and the ThreadSanitizer build
+# (scripts/test-hostile.sh, bounded: 20 000 inputs per fuzz target unless
+# LARCHMERE_FUZZ_RUNS says otherwise), third-party LV2 tools and host on the
+# LV2 bundle, then Steinberg's VST3 validator on the built VST3 bundle.
 # Exits non-zero on any failure.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -17,8 +17,11 @@ build
 echo "== ctest"
 (cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
 
-# The state fuzz test and the preset bar tests again, built with AddressSanitizer and UBSan.
+# The tests that read bytes from outside again, built with AddressSanitizer and UBSan.
 "$repo_root/scripts/test-sanitizers.sh"
+
+# Hostile hosts and files: the fuzzers from their corpus, and the thread stress test under ThreadSanitizer.
+"$repo_root/scripts/test-hostile.sh"
 
 "$repo_root/scripts/test-lv2.sh"
 

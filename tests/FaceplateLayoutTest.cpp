@@ -222,9 +222,18 @@ TEST (FaceplateLayout, TimePatchesCoverEveryDifferenceBetweenTheTwoPrintings)
     EXPECT_EQ (ticks, 36);
 }
 
-TEST (FaceplateLayout, TextThatIsNotJsonGivesAnEmptyFaceplate)
+TEST (FaceplateLayout, TextThatIsNotJsonOrCannotBeReadGivesAnEmptyFaceplate)
 {
-    for (const auto* text : { "", "not json at all", "{\"width\": 1600,", "[1, 2, 3]", "42" })
+    // The last three hold digit runs the framework's number reader would
+    // overflow on: it gathers digits in a fixed-size integer.
+    for (const auto* text : { "",
+                              "not json at all",
+                              "{\"width\": 1600,",
+                              "[1, 2, 3]",
+                              "42",
+                              "{\"width\": 1600, \"height\": 44444444444444444444}",
+                              "{\"width\": -99999999999999999999.5}",
+                              "{\"width\": 1e12345678901}" })
     {
         SCOPED_TRACE (text);
         const auto layout = parseFaceplateLayout (text);

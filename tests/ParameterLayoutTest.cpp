@@ -2,11 +2,13 @@
 // defaults, the delay-time and cut scales, and the texts both ways.
 
 #include "core/ParameterLayout.h"
+#include "core/UntrustedText.h"
 #include "helpers/JuceTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 
 using namespace larchmere;
@@ -208,17 +210,58 @@ TEST_P (ParameterTextTest, TypedCutTextsAreReadAsHertz)
         float hz;
     };
     const Case cases[] = {
-        { "delayHighCut", "2k", 2000.0f },       { "delayHighCut", "1.5 kHz", 1500.0f },
-        { "delayHighCut", "  OFF  ", 20000.0f }, { "delayLowCut", "off", 20.0f },
-        { "delayLowCut", "250", 250.0f },        { "delayLowCut", "  120 Hz", 120.0f },
-        { "delayLowCut", "abc", 20.0f },         { "delayHighCut", "abc", 1500.0f },
-        { "delayHighCut", "1.2e4", 12000.0f },   { "delayHighCut", "99K", 20000.0f },
-        { "delayLowCut", "-5", 20.0f },          { "delayLowCut", "inf", 20.0f },
+        { "delayHighCut", "2k", 2000.0f },
+        { "delayHighCut", "1.5 kHz", 1500.0f },
+        { "delayHighCut", "  OFF  ", 20000.0f },
+        { "delayLowCut", "off", 20.0f },
+        { "delayLowCut", "250", 250.0f },
+        { "delayLowCut", "  120 Hz", 120.0f },
+        { "delayLowCut", "abc", 20.0f },
+        { "delayHighCut", "abc", 1500.0f },
+        { "delayHighCut", "1.2e4", 12000.0f },
+        { "delayHighCut", "99K", 20000.0f },
+        { "delayLowCut", "-5", 20.0f },
+        { "delayLowCut", "inf", 20.0f },
+        { "delayHighCut", "1e2147483648", 1500.0f },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.id) + " '" + c.text + "'");
         EXPECT_NEAR (valueFromText (c.id, c.text), c.hz, c.hz * 1.0e-4f);
+    }
+}
+
+// A host can hand over typed text holding bytes that are not UTF-8 (an LV2
+// host its own bytes, a VST3 host UTF-16 with lone surrogates), or numbers
+// too long for the framework's number reader. Every parameter reads such text
+// exactly as the same text made well-formed, within its range, and never
+// reads past its end.
+TEST_F (ParameterLayoutTest, HostileTypedTextReadsAsItsWellFormedFormInsideTheRange)
+{
+    const std::string typedBytes[] = { "\xfa",
+                                       "5\xc0\xaf",
+                                       "\xe2"
+                                       "12",
+                                       "2k\xff",
+                                       "on\xed\xa0\x80",
+                                       "Tape\x80",
+                                       "\xf0\x9f\x8e",
+                                       "1e2147483648",
+                                       "-2147483648" };
+    for (auto* parameter : processor->getParameters())
+    {
+        for (const auto& bytes : typedBytes)
+        {
+            SCOPED_TRACE (juce::String (parameter->getName (64)) + " " +
+                          juce::String::toHexString (bytes.data(), int (bytes.size())));
+            // The explicit-length constructor keeps the bytes as they are, as a
+            // host's text would arrive.
+            const juce::String raw (juce::CharPointer_UTF8 (bytes.data()),
+                                    juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+            const auto normalised = parameter->getValueForText (raw);
+            EXPECT_TRUE (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f);
+            EXPECT_EQ (normalised, parameter->getValueForText (textFromUntrustedBytes (bytes)));
+        }
     }
 }
 

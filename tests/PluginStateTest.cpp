@@ -161,6 +161,9 @@ TEST_F (PluginStateTest, MissingOrDamagedValuesTakeTheDefaultNotThePreviousValue
         { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"-inf\"/>", 80.0f, 25.0f },
         { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"nan\"/>", 80.0f, 25.0f },
         { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"1e999\"/>", 80.0f, 25.0f },
+        // Exponents longer than the framework's number reader can count.
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"1e2147483648\"/>", 80.0f, 25.0f },
+        { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"5e-99999999999\"/>", 80.0f, 0.0f },
         // Text without a number reads as 0, then clamps into the range.
         { id::delayFeedback, "<PARAM id=\"delayFeedback\" value=\"abc\"/>", 80.0f, 0.0f },
         { id::delayLowCut, "<PARAM id=\"delayLowCut\" value=\"abc\"/>", 400.0f, 20.0f },
@@ -254,6 +257,11 @@ TEST_F (PluginStateTest, PresetNameAndModifiedFlagAreRestored)
         { "preset=\"Lo-Fi Echo\" presetModified=\"1\"", "Lo-Fi Echo", 5, true },
         { "preset=\"Lo-Fi Echo\" presetModified=\" true\"", "Lo-Fi Echo", 5, true },
         { "preset=\"lo-fi echo\"", "lo-fi echo", -1, false },
+        { "preset=\"&#201;cho &#x1F600;\"",
+          "\xc3\x89"
+          "cho \xf0\x9f\x98\x80",
+          -1,
+          false },
         { "", "", -1, false },
     };
 
@@ -267,6 +275,38 @@ TEST_F (PluginStateTest, PresetNameAndModifiedFlagAreRestored)
         EXPECT_EQ (manager.currentFile, "");
         EXPECT_EQ (manager.isModified(), c.expectedModified);
     }
+}
+
+// Overlong forms, a surrogate and Latin-1 bytes in the attributes: each byte
+// that is not part of well-formed UTF-8 reaches the preset name and the locks
+// as one U+FFFD, and the state saved next holds the same text.
+TEST_F (PluginStateTest, AttributeBytesThatAreNotUtf8ArriveAsReplacementCharacters)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    const std::string text = "<Parameters preset=\"Voil\xe0 \xc0\xaf\" locked=\"delayMix,\xed\xa0\x80,\xe0\x80\xaf"
+                             "delayTone\"/>";
+    juce::MemoryBlock blob;
+    {
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt (int (text.size()));
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+    processor.setStateInformation (blob.getData(), int (blob.getSize()));
+
+    const auto gated = [] (const std::string& bytes)
+    { return juce::String::fromUTF8 (bytes.data(), int (bytes.size())); };
+    const auto name = gated ("Voil" + replacement + " " + replacement + replacement);
+    EXPECT_EQ (processor.presetManager.currentName, name);
+    const juce::StringArray locks { "delayMix",
+                                    gated (replacement + replacement + replacement),
+                                    gated (replacement + replacement + replacement + "delayTone") };
+    EXPECT_EQ (processor.presetManager.lockedIds, locks);
+
+    const auto saved = stateXmlOf (processor);
+    EXPECT_EQ (saved->getStringAttribute ("preset"), name);
+    EXPECT_EQ (saved->getStringAttribute ("locked"), locks.joinIntoString (","));
 }
 
 TEST_F (PluginStateTest, LengthFieldLargerThanTheDataParsesTheBytesPresent)
@@ -325,6 +365,25 @@ TEST_F (PluginStateTest, BadBlobsChangeNothing)
           rawBlob (magic, 100000, "<!DOCTYPE r [<!ENTITY a \"x&a;&a;&a;&a;&a;&a;\">]><Parameters preset=\"&a;\"/>") },
         { "deep nesting", rawBlob (magic, 1 << 24, repeated ("<a>", 200000)) },
         { "deep self-closing nesting", rawBlob (magic, 1 << 24, "<Parameters>" + repeated ("<a x=\"/>\">", 100000)) },
+        // The framework's parser would loop for ever on this one.
+        { "processing instruction then text inside an element",
+          rawBlob (magic, 1000, "<Parameters preset=\"Slapback\"><?pi x?>text</Parameters>") },
+        // The framework ends a closing tag at its first '>' and gives up on
+        // an attribute without '=' but reads on: nesting hidden behind a
+        // quote in either would still be read, recursively.
+        { "deep nesting behind a quote in a closing tag",
+          rawBlob (magic, 1 << 24, "<Parameters><b></b \">" + repeated ("<a>", 200000) + "\"></Parameters>") },
+        { "deep nesting behind a quote in an opening tag",
+          rawBlob (magic, 1 << 24, "<Parameters><b \"" + repeated ("<a>", 200000) + "\"/></Parameters>") },
+        { "entity nobody declared", rawBlob (magic, 1000, "<Parameters preset=\"&nope;\"/>") },
+        // References to code points that have no UTF-8 form would put bytes
+        // that are not UTF-8 into the attribute text.
+        { "reference to a surrogate", rawBlob (magic, 1000, "<Parameters preset=\"&#xD800;\"/>") },
+        { "reference to zero", rawBlob (magic, 1000, "<Parameters locked=\"delayMix&#0;\"/>") },
+        { "reference beyond Unicode", rawBlob (magic, 1000, "<Parameters preset=\"&#x110000;\"/>") },
+        { "reference wider than 21 bits", rawBlob (magic, 1000, "<Parameters locked=\"&#x400000;,delayMix\"/>") },
+        { "reference with more digits than are read",
+          rawBlob (magic, 1000, "<Parameters preset=\"&#x0000000041;\"/>") },
     };
 
     setPlainValue (processor, id::delayFeedback, 61.0f);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -22,6 +23,12 @@ namespace id = larchmere::ParameterIds;
 // Plain values come back through a normalised float: see PluginStateTest.
 constexpr float kPlainTolerance = 1.0e-3f;
 constexpr int kNumFactoryPresets = 19;
+
+// The bytes kept exactly as they are, as a text box or a host can hand text over.
+juce::String bytesAsText (const char* bytes)
+{
+    return { juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)) };
+}
 
 class PresetFilesTest : public ::testing::Test
 {
@@ -134,6 +141,10 @@ TEST_F (PresetFilesTest, SanitisedNamesCannotLeaveTheFolder)
         { "..", "" },
         { " . . . ", "" },
         { "\t\r\n", "" },
+        // Bytes that are not UTF-8, as pasted text can bring them: each
+        // becomes one U+FFFD before anything is trimmed or counted.
+        { bytesAsText ("  \xe0 My\xc0\xaf Preset  "),
+          juce::CharPointer_UTF8 ("\xef\xbf\xbd My\xef\xbf\xbd\xef\xbf\xbd Preset") },
     };
     for (const auto& c : cases)
     {
@@ -315,6 +326,14 @@ TEST_F (PresetFilesTest, UnusableFilesAreRefusedAndChangeNothing)
                      "p9.larchmere-preset",
                      "<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><LarchmerePreset " + juce::String (ours) +
                          " name=\"&e;\"><Parameters/></LarchmerePreset>") },
+        // The framework's parser would loop for ever on this one.
+        { "processing instruction then text inside an element",
+          writeFile (ownFolder(),
+                     "p11.larchmere-preset",
+                     "<LarchmerePreset " + juce::String (ours) + "><Parameters><?pi x?>text" + params +
+                         "</Parameters></LarchmerePreset>") },
+        { "reference to a code point without a UTF-8 form",
+          writePreset (ownFolder(), "p12", ours, "name=\"&#xD800;\"", params) },
         { "huge",
           writeFile (ownFolder(),
                      "p10.larchmere-preset",

@@ -3,12 +3,14 @@
 #include "core/ParameterIds.h"
 #include "core/ParameterLayout.h"
 #include "core/PluginState.h"
+#include "core/UntrustedText.h"
 #include "editor/LarchmereEffectsAudioProcessorEditor.h"
 #include "engine/DelayTimeMapping.h"
 #include "presets/FactoryPresets.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -72,7 +74,28 @@ void setSmootherTarget (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Li
 constexpr const char* kPresetAttribute = "preset";
 constexpr const char* kPresetModifiedAttribute = "presetModified";
 constexpr const char* kLockedAttribute = "locked";
-constexpr const char* kLockedSeparator = ",";
+constexpr char kLockedSeparator = ',';
+
+// The IDs between separators. Every separator splits, so adjacent
+// separators give an empty ID, which matches no parameter and is harmless.
+// The list is cut at byte positions of the separator (an ASCII byte never
+// occurs inside a UTF-8 sequence) and each piece passes through the text
+// gate, so no piece depends on how the framework counts characters.
+juce::StringArray lockedIdsFromText (const juce::String& text)
+{
+    juce::StringArray ids;
+    const std::string_view bytes (text.toRawUTF8());
+    if (bytes.empty())
+        return ids;
+    for (size_t start = 0;;)
+    {
+        const auto end = std::min (bytes.find (kLockedSeparator, start), bytes.size());
+        ids.add (larchmere::textFromUntrustedBytes (bytes.data() + start, end - start));
+        if (end == bytes.size())
+            return ids;
+        start = end + 1;
+    }
+}
 
 // Values of lastCoupledChange.
 constexpr int kEchoChangedLast = 1;
@@ -420,7 +443,7 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
 
     xml->setAttribute (kPresetAttribute, presetName);
     xml->setAttribute (kPresetModifiedAttribute, modified ? "1" : "0");
-    xml->setAttribute (kLockedAttribute, locked.joinIntoString (kLockedSeparator));
+    xml->setAttribute (kLockedAttribute, locked.joinIntoString (juce::String::charToString (kLockedSeparator)));
     copyXmlToBinary (*xml, destData);
 }
 
@@ -433,24 +456,16 @@ void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int 
     // A preset load on another thread must not interleave with this restore.
     const juce::ScopedLock restoring (presetManager.restoreLock);
     larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
-    restoreLockedIds (xml->getStringAttribute (kLockedAttribute));
-    presetManager.restoreCurrent (xml->getStringAttribute (kPresetAttribute),
+    restoreLockedIds (larchmere::withWellFormedUtf8 (xml->getStringAttribute (kLockedAttribute)));
+    presetManager.restoreCurrent (larchmere::withWellFormedUtf8 (xml->getStringAttribute (kPresetAttribute)),
                                   xml->getBoolAttribute (kPresetModifiedAttribute, false));
 }
 
 void LarchmereEffectsAudioProcessor::restoreLockedIds (const juce::String& lockedText)
 {
-    // Every separator splits, so adjacent separators give an empty ID, which
-    // matches no parameter and is harmless.
     juce::StringArray restored;
-    for (auto rest = lockedText; rest.isNotEmpty();)
-    {
-        const auto comma = rest.indexOf (kLockedSeparator);
-        restored.addIfNotAlreadyThere (comma < 0 ? rest : rest.substring (0, comma));
-        if (comma < 0)
-            break;
-        rest = rest.substring (comma + 1);
-    }
+    for (const auto& id : lockedIdsFromText (lockedText))
+        restored.addIfNotAlreadyThere (id);
 
     // The new set replaces the old one in one step: a preset applied in
     // between must never find the locks half cleared.

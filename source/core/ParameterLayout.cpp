@@ -1,9 +1,11 @@
 #include "core/ParameterLayout.h"
 
 #include "core/ParameterIds.h"
+#include "core/UntrustedText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace larchmere
 {
@@ -91,8 +93,48 @@ double leadingNumber (const juce::String& text)
             end = exponentEnd;
     }
 
-    const auto value = juce::String (s.substr (0, end)).getDoubleValue();
+    const auto value = withBoundedExponents (juce::String (s.substr (0, end))).getDoubleValue();
     return std::isfinite (value) ? value : 0.0;
+}
+
+// What `getIntValue() != 0` tells, without gathering the digits in an int
+// (whose overflow on a long run, or on INT_MIN negated, is undefined).
+bool leadingWholeNumberIsNonZero (const juce::String& text)
+{
+    const std::string_view bytes (text.trimStart().toRawUTF8());
+    auto digits = bytes.substr (bytes.empty() || bytes.front() != '-' ? 0 : 1);
+    for (const auto c : digits)
+    {
+        if (! isAsciiDigit (c))
+            return false;
+        if (c != '0')
+            return true;
+    }
+    return false;
+}
+
+// Typed text reaches every parameter from the host (through its text-to-value
+// function) and may hold bytes that are not UTF-8: an LV2 host passes its own
+// bytes, a VST3 host UTF-16 that can carry lone surrogates. Each function
+// here reads the text only after the gate has made it well-formed (numbers
+// with their exponents bounded), and otherwise as the framework's default for
+// the type does.
+float numberFromText (const juce::String& text)
+{
+    return withBoundedExponents (withWellFormedUtf8 (text)).getFloatValue();
+}
+
+bool switchFromText (const juce::String& untrustedText)
+{
+    const auto text = withWellFormedUtf8 (untrustedText);
+    const auto lowercase = text.toLowerCase();
+    for (const auto* on : { "on", "yes", "true" })
+        if (lowercase == TRANS (on))
+            return true;
+    for (const auto* off : { "off", "no", "false" })
+        if (lowercase == TRANS (off))
+            return false;
+    return leadingWholeNumberIsNonZero (text);
 }
 
 juce::NormalisableRange<float> cutRange (const std::array<double, 6>& scale)
@@ -106,11 +148,12 @@ juce::NormalisableRange<float> cutRange (const std::array<double, 6>& scale)
 
 std::unique_ptr<juce::AudioParameterFloat> percentParameter (const char* id, const char* name, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, kParameterVersionHint },
-                                                        name,
-                                                        juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
-                                                        defaultValue,
-                                                        juce::AudioParameterFloatAttributes().withLabel ("%"));
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, kParameterVersionHint },
+        name,
+        juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
+        defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel ("%").withValueFromStringFunction (numberFromText));
 }
 
 std::unique_ptr<juce::AudioParameterFloat> steppedParameter (const char* id,
@@ -121,11 +164,12 @@ std::unique_ptr<juce::AudioParameterFloat> steppedParameter (const char* id,
                                                              float defaultValue,
                                                              const char* label)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, kParameterVersionHint },
-                                                        name,
-                                                        juce::NormalisableRange<float> (low, high, step),
-                                                        defaultValue,
-                                                        juce::AudioParameterFloatAttributes().withLabel (label));
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, kParameterVersionHint },
+        name,
+        juce::NormalisableRange<float> (low, high, step),
+        defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (label).withValueFromStringFunction (numberFromText));
 }
 
 std::unique_ptr<juce::AudioParameterFloat>
@@ -145,18 +189,23 @@ cutParameter (const char* id, const char* name, const std::array<double, 6>& sca
 
 std::unique_ptr<juce::AudioParameterBool> switchParameter (const char* id, const char* name, bool defaultValue)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, kParameterVersionHint },
-                                                       name,
-                                                       defaultValue);
+    return std::make_unique<juce::AudioParameterBool> (
+        juce::ParameterID { id, kParameterVersionHint },
+        name,
+        defaultValue,
+        juce::AudioParameterBoolAttributes().withValueFromStringFunction (switchFromText));
 }
 
 std::unique_ptr<juce::AudioParameterChoice>
 choiceParameter (const char* id, const char* name, const juce::StringArray& choices)
 {
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, kParameterVersionHint },
-                                                         name,
-                                                         choices,
-                                                         0);
+    return std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { id, kParameterVersionHint },
+        name,
+        choices,
+        0,
+        juce::AudioParameterChoiceAttributes().withValueFromStringFunction (
+            [choices] (const juce::String& text) { return choices.indexOf (withWellFormedUtf8 (text)); }));
 }
 } // namespace
 
@@ -199,8 +248,9 @@ juce::String highCutText (double hz)
     return hz >= kKilo ? twoDecimalsText (hz / kKilo, " kHz") : wholeNumberText (hz, " Hz");
 }
 
-double cutValueFromText (const juce::String& text, bool isLowCut)
+double cutValueFromText (const juce::String& untrustedText, bool isLowCut)
 {
+    const auto text = withWellFormedUtf8 (untrustedText);
     if (text.trim().equalsIgnoreCase ("off"))
         return isLowCut ? kLowCutScaleHz.front() : kHighCutScaleHz.back();
 
@@ -229,13 +279,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (switchParameter (id::delayOn, "Delay", true));
-    layout.add (
-        std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id::delayTime, kParameterVersionHint },
-                                                     "Delay Time",
-                                                     juce::NormalisableRange<float> (0.0f, 9.0f),
-                                                     5.0f,
-                                                     juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-                                                         [] (float value, int) { return delayTimeText (value); })));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id::delayTime, kParameterVersionHint },
+        "Delay Time",
+        juce::NormalisableRange<float> (0.0f, 9.0f),
+        5.0f,
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([] (float value, int) { return delayTimeText (value); })
+            .withValueFromStringFunction (numberFromText)));
     layout.add (choiceParameter (id::delayNote, "Delay Note", delayNoteChoices()));
     layout.add (switchParameter (id::delaySync, "Delay Sync", true));
     layout.add (percentParameter (id::delayFeedback, "Feedback", 25.0f));

@@ -1,9 +1,9 @@
 #include "core/PluginState.h"
 
 #include "core/UntrustedText.h"
+#include "core/XmlPreflight.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace larchmere
@@ -31,6 +31,15 @@ constexpr double kDecibelsPerDuckPercent = -0.4;
 
 const char* const kNoteIds[] = { "delayNote", "tremoloNote" };
 const char* const kDuckIds[] = { "delayDuck", "reverbDuck" };
+
+// An attribute read as a number the way the framework reads it, but with an
+// exponent too long for its reader bounded first.
+double readNumberAttribute (const juce::XmlElement& element, const char* name, double valueWhenMissing)
+{
+    if (! element.hasAttribute (name))
+        return valueWhenMissing;
+    return withBoundedExponents (element.getStringAttribute (name)).getDoubleValue();
+}
 
 double roundHalfToEven (double value)
 {
@@ -135,6 +144,8 @@ void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter&
         removeLaterDuplicates (xml, id, child);
         if (hasFiniteValue (*child))
         {
+            // The tree reads the value text itself when it installs the state.
+            child->setAttribute (kValueAttribute, withBoundedExponents (child->getStringAttribute (kValueAttribute)));
             clampBeyondFloatRange (*child, parameter);
             return;
         }
@@ -172,91 +183,6 @@ void duckAmountToThreshold (juce::XmlElement& xml)
         }
     }
 }
-
-// Skips "<!-- ... -->", "<![CDATA[ ... ]]>" and "<? ... ?>" whose opening
-// `p` stands on (just after the '<'); returns false for other markup and for
-// a section that never ends (which then fails as an unterminated tag).
-bool skipSpecialSection (juce::String::CharPointerType& p)
-{
-    // Steps with getAndAdvance, which decodes exactly as indexOf counted.
-    // The pointer's += steps over as many bytes as a lead byte announces
-    // without looking at them, so on invalid UTF-8 it disagrees with that
-    // count and can run past the terminating zero.
-    auto skipPast = [&p] (const char* terminator)
-    {
-        const auto at = p.indexOf (juce::CharPointer_ASCII (terminator));
-        if (at < 0)
-            return false;
-        for (auto remaining = at + int (std::strlen (terminator)); --remaining >= 0;)
-            p.getAndAdvance();
-        return true;
-    };
-
-    if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-        return skipPast ("-->");
-    if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-        return skipPast ("]]>");
-    if (*p == '?')
-        return skipPast ("?>");
-    return false;
-}
-
-// Reads a tag up to its '>' (quotes honoured). Returns 1 when it closes
-// itself ("/>"), 0 when it stays open, -1 when the text ends inside it.
-int readTagEnd (juce::String::CharPointerType& p)
-{
-    juce::juce_wchar quote = 0;
-    juce::juce_wchar previous = 0;
-    while (! p.isEmpty())
-    {
-        const auto c = p.getAndAdvance();
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-            return previous == '/' ? 1 : 0;
-        previous = c;
-    }
-    return -1;
-}
-
-// The framework's parser accepts a document that ends inside a tag and
-// returns the elements read so far; restoring such a truncated state would
-// reset every missing parameter. This scan insists on a document whose
-// elements all close, and on a nesting depth the parser's recursion can take.
-bool isCompleteAndShallow (const juce::String& text)
-{
-    int depth = 0;
-    bool sawElement = false;
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
-    {
-        if (p.getAndAdvance() != '<')
-            continue;
-        if (skipSpecialSection (p))
-            continue;
-
-        const auto closing = *p == '/';
-        const auto end = readTagEnd (p);
-        if (end < 0)
-            return false;
-        if (closing)
-        {
-            if (--depth < 0)
-                return false;
-            continue;
-        }
-        sawElement = true;
-        if (end == 0 && ++depth > kMaxXmlNesting)
-            return false;
-    }
-    return sawElement && depth == 0;
-}
 } // namespace
 
 int readStateVersion (const juce::XmlElement& xml, int newestVersion)
@@ -264,7 +190,7 @@ int readStateVersion (const juce::XmlElement& xml, int newestVersion)
     // Read as a double and limited before the conversion, so that a huge or
     // negative number can neither overflow nor make the migration loop run
     // for billions of steps.
-    const auto stored = std::trunc (xml.getDoubleAttribute (kVersionAttribute, kVersionWhenMissing));
+    const auto stored = std::trunc (readNumberAttribute (xml, kVersionAttribute, kVersionWhenMissing));
     if (std::isnan (stored) || stored < kVersionWhenMissing)
         return kVersionWhenMissing;
     if (stored > newestVersion)
@@ -274,13 +200,13 @@ int readStateVersion (const juce::XmlElement& xml, int newestVersion)
 
 double readValueAttribute (const juce::XmlElement& element, double valueWhenMissing)
 {
-    return element.getDoubleAttribute (kValueAttribute, valueWhenMissing);
+    return readNumberAttribute (element, kValueAttribute, valueWhenMissing);
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& untrustedText)
 {
     const auto text = withWellFormedUtf8 (untrustedText);
-    if (text.containsIgnoreCase ("<!DOCTYPE") || ! isCompleteAndShallow (text))
+    if (! XmlPreflight::accepts (text, kMaxXmlNesting))
         return nullptr;
     return juce::XmlDocument (text).getDocumentElement();
 }

@@ -37,10 +37,11 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
 // `step` into those of version step + 1.
 void migrateState (juce::XmlElement& xml, int step);
 
-// Parses XML text from outside the plug-in. Documents with a DTD or nested
-// deeper than any document of ours are refused: the framework's parser
-// expands DTD entities recursively and reads elements recursively, so either
-// could exhaust the stack of the calling (host) thread.
+// Parses XML text from outside the plug-in. The text is made well-formed
+// UTF-8 first; then only documents in the plain grammar of our own files are
+// parsed (XmlPreflight): no DTD, whose entities the framework's parser expands
+// recursively, no nesting deeper than any document of ours, and nothing the
+// parser would loop on or read as text that is not UTF-8.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
 // Reads the framework's binary XML wrapper ("VC2!", length, text): only the

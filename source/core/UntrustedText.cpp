@@ -1,6 +1,8 @@
 #include "core/UntrustedText.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace larchmere
 {
@@ -55,6 +57,16 @@ size_t wellFormedSequenceLength (const unsigned char* bytes, size_t available) n
     return length;
 }
 
+// More significant exponent digits than this could overflow the framework's
+// int counter; this many never do.
+constexpr size_t kMaxExponentDigits = 9;
+constexpr char kLargestExponent[] = "999999999";
+
+bool isDigit (char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
+
 size_t lengthBeforeZero (const void* data, size_t numBytes) noexcept
 {
     const auto* zero = std::memchr (data, 0, numBytes);
@@ -96,6 +108,38 @@ juce::String withWellFormedUtf8 (const juce::String& text)
     const auto* raw = text.toRawUTF8();
     const auto size = std::strlen (raw);
     return isWellFormedUtf8 (raw, size) ? text : textFromUntrustedBytes (raw, size);
+}
+
+juce::String withBoundedExponents (const juce::String& numberText)
+{
+    const std::string_view text (numberText.toRawUTF8());
+    std::string bounded;
+    size_t copiedUpTo = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != 'e' && text[i] != 'E')
+            continue;
+        auto digitsStart = i + 1;
+        if (digitsStart < text.size() && (text[digitsStart] == '+' || text[digitsStart] == '-'))
+            ++digitsStart;
+        auto significant = digitsStart;
+        while (significant < text.size() && text[significant] == '0')
+            ++significant;
+        auto digitsEnd = significant;
+        while (digitsEnd < text.size() && isDigit (text[digitsEnd]))
+            ++digitsEnd;
+        if (digitsEnd - significant <= kMaxExponentDigits)
+            continue;
+
+        bounded.append (text.substr (copiedUpTo, digitsStart - copiedUpTo));
+        bounded.append (kLargestExponent);
+        copiedUpTo = digitsEnd;
+        i = digitsEnd - 1;
+    }
+    if (copiedUpTo == 0)
+        return numberText;
+    bounded.append (text.substr (copiedUpTo));
+    return textFromUntrustedBytes (bounded);
 }
 
 bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept

@@ -46,4 +46,12 @@ juce::String withWellFormedUtf8 (const juce::String& text);
 
 // True when the bytes are entirely well-formed UTF-8 with no zero byte.
 bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept;
+
+// Number text from outside, made safe for the framework's number reader
+// (String::getDoubleValue and getFloatValue), which gathers an exponent's
+// digits in a 32-bit int without checking for overflow. Every exponent with
+// more significant digits than that int can hold is replaced by the largest
+// one it can, of the same sign: far beyond a double's range either way, so
+// the number still reads as infinity or zero. Other text is returned as it is.
+juce::String withBoundedExponents (const juce::String& numberText);
 } // namespace larchmere

@@ -5,9 +5,14 @@
 
 #include "editor/FaceplateLayout.h"
 
+#include "core/UntrustedText.h"
+
 #if LARCHMERE_HAS_RESOURCES
 #include "BinaryData.h"
 #endif
+
+#include <limits>
+#include <string_view>
 
 namespace larchmere
 {
@@ -139,13 +144,53 @@ void readMeter (const juce::var& object, MeterSpec& meter)
         meter.referenceDbfs = readFloat (object["referenceDbfs"]);
     }
 }
+
+// The framework's JSON reader gathers the digits before a number's point in
+// a 64-bit integer, and those of an exponent in a 32-bit one, without
+// checking for overflow. Runs longer than these always fit; a layout of ours
+// has none longer than a few digits. Every run counts, inside strings too.
+constexpr size_t kMaxIntegerDigits = 18;
+constexpr size_t kMaxExponentDigits = 9;
+constexpr size_t kUnlimitedDigits = std::numeric_limits<size_t>::max();
+
+size_t maxDigitsAfter (std::string_view text, size_t runStart)
+{
+    auto before = runStart;
+    if (before > 0 && (text[before - 1] == '+' || text[before - 1] == '-'))
+        --before;
+    if (before > 0 && (text[before - 1] == 'e' || text[before - 1] == 'E'))
+        return kMaxExponentDigits;
+    if (runStart > 0 && text[runStart - 1] == '.')
+        return kUnlimitedDigits; // the fraction is read with a limit of its own
+    return kMaxIntegerDigits;
+}
+
+bool hasDigitRunTooLongToRead (std::string_view text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        if (text[i] < '0' || text[i] > '9')
+        {
+            ++i;
+            continue;
+        }
+        const auto start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i - start > maxDigitsAfter (text, start))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
-FaceplateLayout parseFaceplateLayout (const juce::String& jsonText)
+FaceplateLayout parseFaceplateLayout (const juce::String& untrustedText)
 {
-    // JSON::parse yields a void var for text that is not JSON; every read
-    // below then gives zero or emptiness.
-    const auto document = juce::JSON::parse (jsonText);
+    // JSON::parse yields a void var for text that is not JSON, and text the
+    // reader cannot take is treated the same; every read below then gives
+    // zero or emptiness.
+    const auto jsonText = withWellFormedUtf8 (untrustedText);
+    const auto document = hasDigitRunTooLongToRead (jsonText.toRawUTF8()) ? juce::var() : juce::JSON::parse (jsonText);
 
     FaceplateLayout layout;
     layout.width = readFloat (document["width"]);

@@ -335,7 +335,10 @@ bool PresetManager::isInsideOwnFolder (const juce::File& file) const
 
 juce::String PresetManager::sanitisePresetName (const juce::String& typedName)
 {
-    auto name = juce::File::createLegalFileName (removeControlCharacters (typedName.trim()));
+    // A typed name can hold bytes that are not UTF-8 (pasted, or sent by a
+    // host's key events); the framework's trimming and character counting
+    // assume it does not.
+    auto name = juce::File::createLegalFileName (removeControlCharacters (withWellFormedUtf8 (typedName).trim()));
     name = name.trimCharactersAtStart (". ").trim();
     while (name.getNumBytesAsUTF8() > kMaxPresetNameBytes)
         name = name.dropLastCharacters (1).trimEnd();
@@ -428,7 +431,7 @@ void PresetManager::applySiblingValues (juce::XmlElement& state)
         if (parameter == nullptr || id == ParameterIds::masterBypass || isParameterLocked (id))
             continue;
 
-        const auto value = child->getDoubleAttribute (kValueAttribute, std::numeric_limits<double>::quiet_NaN());
+        const auto value = readValueAttribute (*child, std::numeric_limits<double>::quiet_NaN());
         const auto& range = parameter->getNormalisableRange();
         if (! std::isfinite (value) || value < double (range.start) - kSiblingRangeSlack ||
             value > double (range.end) + kSiblingRangeSlack)

@@ -4,6 +4,7 @@
 #include "TextNumbers.h"
 #include "WavFileWriter.h"
 #include "WaveformPicture.h"
+#include "WorkingDirectory.h"
 
 #include <cstdio>
 
@@ -138,7 +139,7 @@ const juce::StringArray& DemoRenderer::presetNames()
 
 Outcome DemoRenderer::render (const RenderOptions& options, const OfflineHost::StopRequest& stopRequested)
 {
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (options.demoFolder);
+    const auto folder = WorkingDirectory::resolve (options.demoFolder);
     if (folder.existsAsFile())
         return failed (FileRenderer::kExitFailed, "The demo folder is a file: " + folder.getFullPathName());
     if (! folder.createDirectory())

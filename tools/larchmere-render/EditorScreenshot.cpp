@@ -2,6 +2,7 @@
 
 #include "HeadlessDisplay.h"
 #include "OfflineHost.h"
+#include "WorkingDirectory.h"
 
 #include "editor/FaceplateLayout.h"
 #include "editor/WindowSizing.h"
@@ -42,7 +43,7 @@ FileRenderer::Outcome EditorScreenshot::write (const RenderOptions& options)
     if (const auto error = host.applySettings (options); error.isNotEmpty())
         return { FileRenderer::kExitUsage, error };
 
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (options.screenshotFolder);
+    const auto folder = WorkingDirectory::resolve (options.screenshotFolder);
     if (! folder.createDirectory())
         return { FileRenderer::kExitFailed, "Cannot create the folder " + folder.getFullPathName() + "." };
 

@@ -3,6 +3,7 @@
 #include "ProgressReporter.h"
 #include "TextNumbers.h"
 #include "WavFileWriter.h"
+#include "WorkingDirectory.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,7 +18,7 @@ Outcome failed (int exitCode, juce::String message)
 
 juce::File resolve (const juce::String& path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    return WorkingDirectory::resolve (path);
 }
 
 void registerInputFormats (juce::AudioFormatManager& formats)

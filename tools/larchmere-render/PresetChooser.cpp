@@ -1,6 +1,7 @@
 #include "PresetChooser.h"
 
 #include "TextNumbers.h"
+#include "WorkingDirectory.h"
 
 #include <cmath>
 
@@ -38,7 +39,7 @@ juce::File findPresetFile (const larchmere::presets::PresetManager& manager, con
 
 juce::String PresetChooser::apply (larchmere::presets::PresetManager& manager, const juce::String& choice)
 {
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto cwd = WorkingDirectory::get();
     if (looksLikePath (choice))
         return applyFile (manager, cwd.getChildFile (choice));
 

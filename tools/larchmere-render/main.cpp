@@ -7,6 +7,7 @@
 #include "FileRenderer.h"
 #include "HeadlessDisplay.h"
 #include "RenderCommandLine.h"
+#include "core/UntrustedText.h"
 
 #include <juce_events/juce_events.h>
 
@@ -53,7 +54,7 @@ int main (int argc, char* argv[])
 {
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        arguments.add (larchmere::textFromUntrustedBytes (argv[i]));
 
     RenderOptions options;
     if (const auto error = RenderCommandLine::parse (arguments, options); error.isNotEmpty())

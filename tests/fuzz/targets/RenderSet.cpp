@@ -1,10 +1,12 @@
 // larchmere-render's "--set ID=VALUE": the text before the first "=" is the
-// ID, the rest the value. A value is either refused with a message or taken
-// as a finite plain value inside the parameter's range.
+// ID, the rest the value. The bytes arrive as the tool's main function hands
+// every argument on, through the text gate. A value is either refused with a
+// message or taken as a finite plain value inside the parameter's range.
 
 #include "fuzz/targets/FuzzSupport.h"
 
 #include "ParameterAssignment.h"
+#include "core/UntrustedText.h"
 
 namespace
 {
@@ -14,7 +16,7 @@ using larchmere::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = larchmere::fuzz::textOf (data, size);
+    const auto text = larchmere::textFromUntrustedBytes (data, size);
     const auto id = text.upToFirstOccurrenceOf ("=", false, false);
     const auto value = text.fromFirstOccurrenceOf ("=", false, false);
 
