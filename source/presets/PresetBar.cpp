@@ -523,16 +523,8 @@ void PresetBar::showPresetsFolder()
 
 void PresetBar::save()
 {
-    bool savesInPlace = false;
-    juce::String name;
-    {
-        const juce::ScopedLock hold (presets.lock);
-        savesInPlace = presets.getCurrentUserPresetFile().isNotEmpty();
-        name = presets.currentName;
-    }
-
-    if (savesInPlace)
-        showError (presets.savePreset (name));
+    if (presets.getCurrentUserPresetFile().isNotEmpty())
+        showError (presets.savePresetInPlace());
     else
         showSaveDialog();
 }

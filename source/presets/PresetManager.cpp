@@ -353,10 +353,36 @@ juce::String PresetManager::savePreset (const juce::String& typedName)
         return "Couldn't create " + folder.getFullPathName();
 
     const auto file = folder.getChildFile (name + presetFileExtension);
-    const auto saveFailed = "Couldn't save " + file.getFullPathName() + ". The folder may be read-only.";
     if (file.getParentDirectory() != folder)
-        return saveFailed;
+        return saveFailedMessage (file);
+    return writePresetFile (name, file);
+}
 
+juce::String PresetManager::savePresetInPlace()
+{
+    juce::String name;
+    juce::String file;
+    {
+        const juce::ScopedLock sl (lock);
+        name = currentName;
+        file = getCurrentUserPresetFile();
+    }
+
+    // The loaded file itself, whatever it has been renamed to since: the
+    // file its preset name would give may be another preset altogether.
+    if (file.isEmpty())
+        return "Couldn't save " + name + ". Its preset file is no longer in the presets folder.";
+    return writePresetFile (name, juce::File (file));
+}
+
+juce::String PresetManager::saveFailedMessage (const juce::File& file)
+{
+    return "Couldn't save " + file.getFullPathName() + ". The folder may be read-only.";
+}
+
+juce::String PresetManager::writePresetFile (const juce::String& name, const juce::File& file)
+{
+    const auto saveFailed = saveFailedMessage (file);
     auto state = createStateXml (tree, stateVersion);
     if (state == nullptr)
         return saveFailed;
