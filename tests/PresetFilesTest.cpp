@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -353,6 +356,129 @@ TEST_F (PresetFilesTest, UnusableFilesAreRefusedAndChangeNothing)
         EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
         EXPECT_EQ (manager().currentName, "Default");
     }
+}
+
+// Entries a presets folder can hold besides preset files. A FIFO, a device
+// or a folder must neither be listed nor freeze anyone who meets them (were
+// one opened, this test would hang until ctest gives up); a name that is not
+// UTF-8 lists under a readable name and loads; a link to a preset loads it.
+// The names are raw bytes: the framework's own listing cannot be pointed at
+// this folder, which is why the test removes its entries itself.
+TEST_F (PresetFilesTest, OnlyRegularFilesAreListedAndNamesThatAreNotUtf8StillLoad)
+{
+    const auto folder = ownFolder().getFullPathName().toStdString() + "/";
+    const auto outside = presets.root.getFullPathName().toStdString() + "/";
+    const auto presetText = [] (const char* name, int feedback)
+    {
+        return "<LarchmerePreset product=\"Larchmere Tape Delay\" name=\"" + std::string (name) + "\"><Parameters>" +
+               param (id::delayFeedback, juce::String (feedback)).toStdString() + "</Parameters></LarchmerePreset>";
+    };
+    const auto writeRaw = [] (const std::string& path, const std::string& text)
+    { return bool (std::ofstream (path, std::ios::binary) << text); };
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text, int (std::strlen (text))); };
+
+    struct Entry
+    {
+        std::string rawName;
+        std::function<bool (const std::string& path)> make;
+        const char* listedAs; // nullptr: not listed
+        const char* loadsAs;  // the current name after loading; nullptr: refused
+    };
+    const Entry entries[] = {
+        { "A fifo.larchmere-preset",
+          [] (const std::string& p) { return mkfifo (p.c_str(), 0600) == 0; },
+          nullptr,
+          nullptr },
+        { "B zero.larchmere-preset",
+          [] (const std::string& p) { return symlink ("/dev/zero", p.c_str()) == 0; },
+          nullptr,
+          nullptr },
+        { "C folder.larchmere-preset",
+          [] (const std::string& p) { return mkdir (p.c_str(), 0700) == 0; },
+          nullptr,
+          nullptr },
+        { "D link to a fifo.larchmere-preset",
+          [&] (const std::string& p) {
+              return mkfifo ((outside + "fifo").c_str(), 0600) == 0 &&
+                     symlink ((outside + "fifo").c_str(), p.c_str()) == 0;
+          },
+          nullptr,
+          nullptr },
+        { "E dangling.larchmere-preset",
+          [&] (const std::string& p) { return symlink ((outside + "absent").c_str(), p.c_str()) == 0; },
+          nullptr,
+          nullptr },
+        { "F caf\xe9 cr\xe8me.larchmere-preset",
+          [&] (const std::string& p) { return writeRaw (p, presetText ("Latin-1", 33)); },
+          "F caf\xef\xbf\xbd cr\xef\xbf\xbdme",
+          "Latin-1" },
+        { "G linked.larchmere-preset",
+          [&] (const std::string& p)
+          {
+              return writeRaw (outside + "real", presetText ("Linked", 55)) &&
+                     symlink ((outside + "real").c_str(), p.c_str()) == 0;
+          },
+          "G linked",
+          "Linked" },
+        // Two names that read the same: neither can be told from the other,
+        // so neither is opened.
+        { "H twin\xe9.larchmere-preset",
+          [&] (const std::string& p) { return writeRaw (p, presetText ("Twin", 11)); },
+          "H twin\xef\xbf\xbd",
+          nullptr },
+        { "H twin\xe8.larchmere-preset",
+          [&] (const std::string& p) { return writeRaw (p, presetText ("Twin", 12)); },
+          "H twin\xef\xbf\xbd",
+          nullptr },
+    };
+
+    ASSERT_TRUE (ownFolder().createDirectory());
+    struct RemoveEntries
+    {
+        const Entry* first;
+        const Entry* last;
+        std::string folder;
+        ~RemoveEntries()
+        {
+            for (auto* e = first; e != last; ++e)
+                if (unlink ((folder + e->rawName).c_str()) != 0)
+                    rmdir ((folder + e->rawName).c_str());
+        }
+    } removeEntries { std::begin (entries), std::end (entries), folder };
+
+    juce::StringArray expectedNames;
+    for (const auto& entry : entries)
+    {
+        ASSERT_TRUE (entry.make (folder + entry.rawName)) << entry.rawName;
+        if (entry.listedAs != nullptr)
+            expectedNames.add (utf8 (entry.listedAs));
+    }
+    EXPECT_EQ (listedNames ("User"), expectedNames);
+
+    for (const auto& entry : entries)
+    {
+        SCOPED_TRACE (entry.rawName);
+        setPlainValue (processor, id::delayFeedback, 61.0f);
+        manager().applyFactory (0);
+        // Listed entries are opened by the path the list gives, the others by
+        // their own (plain ASCII) names.
+        const auto path = entry.listedAs != nullptr ? ownFolder().getFullPathName() + "/" + utf8 (entry.listedAs) +
+                                                          PresetManager::presetFileExtension
+                                                    : juce::String (folder + entry.rawName);
+        EXPECT_EQ (manager().loadPresetFile (juce::File (path)), entry.loadsAs != nullptr);
+        EXPECT_EQ (manager().currentName, entry.loadsAs != nullptr ? entry.loadsAs : "Default");
+    }
+
+    // Stepping on from the last factory preset meets every entry in turn and
+    // stops only at the two that load, then wraps round to the first preset.
+    manager().applyFactory (kNumFactoryPresets - 1);
+    juce::StringArray visited;
+    for (int step = 0; step < 3; ++step)
+    {
+        manager().stepPreset (+1);
+        visited.add (manager().currentName);
+    }
+    EXPECT_EQ (visited, juce::StringArray ({ "Latin-1", "Linked", "Default" }));
 }
 
 TEST_F (PresetFilesTest, DeleteRemovesOnlyFilesInsideTheOwnFolder)

@@ -2,14 +2,12 @@
 // must stay byte for byte as it was, no half-written file may be left in the
 // folder, and the user gets the message to show. The failures are ones that
 // stop root too (the tests run as root in CI, where permission bits stop
-// nothing): a folder in the way of the temporary file or of the preset
-// itself, a write cut short part-way by a file-size limit, and a presets
-// folder whose path is taken by a file.
+// nothing): no temporary file can be created, a write cut short part-way
+// by a file-size limit, and a presets folder whose path is taken by a file.
 
 #include "helpers/PluginStateHelpers.h"
 
 #include "core/ParameterIds.h"
-#include "presets/PresetFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +20,6 @@ namespace
 {
 using namespace larchmere;
 using namespace larchmere::test;
-using larchmere::presets::PresetFileWriter;
 
 constexpr const char* kPresetName = "Keep Me";
 
@@ -49,6 +46,24 @@ public:
 private:
     rlimit saved {};
     void (*previousHandler) (int) = SIG_DFL;
+};
+
+// No file can be opened until the limit is lifted again: every open fails
+// as it does for a process that has run out of descriptors.
+class ScopedNoNewFiles
+{
+public:
+    ScopedNoNewFiles()
+    {
+        getrlimit (RLIMIT_NOFILE, &saved);
+        auto limited = saved;
+        limited.rlim_cur = 0;
+        setrlimit (RLIMIT_NOFILE, &limited);
+    }
+    ~ScopedNoNewFiles() { setrlimit (RLIMIT_NOFILE, &saved); }
+
+private:
+    rlimit saved {};
 };
 
 struct FailureCase
@@ -101,16 +116,9 @@ TEST_P (PresetSaveFailureTest, KeepsTheOldPresetAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P (RootProofFailures,
                           PresetSaveFailureTest,
-                          ::testing::Values (FailureCase { "TemporaryNameTakenByAFolder",
-                                                           [] (const juce::File& preset) -> std::shared_ptr<void>
-                                                           {
-                                                               const auto folder =
-                                                                   PresetFileWriter::temporaryFileFor (preset);
-                                                               folder.createDirectory();
-                                                               return std::shared_ptr<void> (
-                                                                   nullptr,
-                                                                   [folder] (void*) { folder.deleteRecursively(); });
-                                                           } },
+                          ::testing::Values (FailureCase { "NoTemporaryFileCanBeCreated",
+                                                           [] (const juce::File&) -> std::shared_ptr<void>
+                                                           { return std::make_shared<ScopedNoNewFiles>(); } },
                                              // A preset file is close to a kilobyte; the write stops after 256 bytes.
                                              FailureCase { "WriteCutShortPartWay",
                                                            [] (const juce::File&) -> std::shared_ptr<void>

@@ -519,9 +519,9 @@ void PresetBar::showPresetsFolder()
 
 void PresetBar::save()
 {
-    const auto current = presets.getCurrentUserPreset();
-    if (current.file.isNotEmpty())
-        showError (presets.savePreset (current.name));
+    // The loaded file itself, whatever it has been renamed to since.
+    if (presets.getCurrentUserPreset().file.isNotEmpty())
+        showError (presets.savePresetInPlace());
     else
         showSaveDialog();
 }

@@ -3,7 +3,9 @@
 #include "core/ParameterIds.h"
 #include "core/PluginState.h"
 #include "core/UntrustedText.h"
+#include "presets/PresetFileReader.h"
 #include "presets/PresetFileWriter.h"
+#include "presets/PresetFolderReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +40,7 @@ constexpr const char* kParamTag = "PARAM";
 
 // A preset file is a couple of kilobytes; anything far larger is not ours
 // and is not read into memory.
-constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
+constexpr size_t kMaxPresetFileBytes = 1 << 20;
 
 // The file stem stays well inside the 255-byte name limit of common file
 // systems once the extension is added.
@@ -75,11 +77,8 @@ juce::XmlElement* findChildTagged (const juce::XmlElement& parent, const juce::S
 
 std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
-        return nullptr;
-
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() > size_t (kMaxPresetFileBytes))
+    if (! PresetFileReader::read (file, kMaxPresetFileBytes, bytes))
         return nullptr;
 
     return parseUntrustedXml (textFromUntrustedBytes (bytes));
@@ -293,7 +292,9 @@ void PresetManager::appendFolderEntries (std::vector<PresetEntry>& entries,
     if (folder == juce::File() || ! folder.isDirectory())
         return;
 
-    auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension);
+    juce::Array<juce::File> files;
+    for (const auto& entry : PresetFolderReader::listRegularFiles (folder, presetFileExtension))
+        files.add (juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + entry.name));
     // Case is ignored; the exact spelling only breaks ties, so the order
     // never depends on the order the file system lists them in.
     std::sort (files.begin(),
@@ -356,10 +357,30 @@ juce::String PresetManager::savePreset (const juce::String& typedName)
         return "Couldn't create " + folder.getFullPathName();
 
     const auto file = folder.getChildFile (name + presetFileExtension);
-    const auto saveFailed = "Couldn't save " + file.getFullPathName() + ". The folder may be read-only.";
     if (file.getParentDirectory() != folder)
-        return saveFailed;
+        return saveFailedMessage (file);
+    return writePresetFile (name, file);
+}
 
+juce::String PresetManager::savePresetInPlace()
+{
+    // The loaded file itself, whatever it has been renamed to since: the
+    // file its preset name would give may be another preset altogether.
+    // Name and file come from one look at the current preset.
+    const auto current = getCurrentUserPreset();
+    if (current.file.isEmpty())
+        return "Couldn't save " + current.name + ". Its preset file is no longer in the presets folder.";
+    return writePresetFile (current.name, juce::File (current.file));
+}
+
+juce::String PresetManager::saveFailedMessage (const juce::File& file)
+{
+    return "Couldn't save " + file.getFullPathName() + ". The folder may be read-only.";
+}
+
+juce::String PresetManager::writePresetFile (const juce::String& name, const juce::File& file)
+{
+    const auto saveFailed = saveFailedMessage (file);
     auto state = createStateXml (tree, stateVersion);
     if (state == nullptr)
         return saveFailed;

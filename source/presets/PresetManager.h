@@ -65,6 +65,9 @@ public:
     std::vector<PresetEntry> getAllPresets() const;
     bool loadPresetFile (const juce::File& file);
     juce::String savePreset (const juce::String& name);
+    // Saves over the current user preset's own file (SAVE with a user preset
+    // current); the result is as for savePreset.
+    juce::String savePresetInPlace();
     juce::String deletePresetFile (const PresetEntry& entry);
     void stepPreset (int direction);
     bool isCurrentPreset (const PresetEntry& entry) const;
@@ -100,6 +103,8 @@ private:
     std::vector<float> readNormalisedValues() const;
     static void setNormalised (juce::RangedAudioParameter& parameter, float target);
     juce::String findPresetFileNamed (const juce::String& name) const;
+    juce::String writePresetFile (const juce::String& name, const juce::File& file);
+    static juce::String saveFailedMessage (const juce::File& file);
     void
     appendFolderEntries (std::vector<PresetEntry>& entries, const juce::File& folder, const juce::String& group) const;
     bool isInsideOwnFolder (const juce::File& file) const;

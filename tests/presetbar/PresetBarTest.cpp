@@ -252,6 +252,32 @@ TEST_F (PresetBarTest, SaveWithAUserPresetWritesItInPlaceWithoutAsking)
     EXPECT_EQ (log.windows[0].window->getTextEditorContents ("name"), "Mine");
 }
 
+// A preset file renamed in the file browser keeps the name stored inside it.
+// SAVE must write the file that was loaded, not the file that name would
+// give, which is another preset by now.
+TEST_F (PresetBarTest, SaveAfterTheLoadedFileWasRenamedWritesTheRenamedFile)
+{
+    setPlainValue (processor, id::delayFeedback, 10.0f);
+    const auto renamed = ownFile ("Lead old");
+    ASSERT_TRUE (saveUserPreset ("Lead").moveFileTo (renamed));
+    setPlainValue (processor, id::delayFeedback, 20.0f);
+    const auto newLead = saveUserPreset ("Lead");
+    juce::MemoryBlock newLeadBefore;
+    ASSERT_TRUE (newLead.loadFileAsData (newLeadBefore));
+
+    ASSERT_TRUE (manager().loadPresetFile (renamed));
+    ASSERT_EQ (currentName(), "Lead");
+    setPlainValue (processor, id::delayFeedback, 63.0f);
+    bar->performZoneAction (Zone::save);
+
+    EXPECT_EQ (log.count(), 0u);
+    EXPECT_TRUE (renamed.loadFileAsString().contains ("id=\"delayFeedback\" value=\"63"));
+    juce::MemoryBlock newLeadAfter;
+    ASSERT_TRUE (newLead.loadFileAsData (newLeadAfter));
+    EXPECT_EQ (newLeadAfter, newLeadBefore);
+    EXPECT_EQ (manager().getCurrentUserPresetFile(), renamed.getFullPathName());
+}
+
 TEST_F (PresetBarTest, ReplaceIsAskedOnlyForAnotherExistingFile)
 {
     struct Case

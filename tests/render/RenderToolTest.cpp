@@ -373,6 +373,27 @@ TEST_F (RenderToolTest, PresetFileIsAppliedAsThePresetBarWould)
     EXPECT_FALSE (file ("out2.wav").exists());
 }
 
+// A preset path naming something that is not a regular file used to leave
+// the tool waiting for good (a FIFO waits for a writer, /dev/zero never
+// ends); were that to come back, this test would hang until ctest gives up.
+TEST_F (RenderToolTest, PresetThatIsNotARegularFileFailsAtOnceWithAMessage)
+{
+    writeWav (file ("in.wav"), burstInput (1, 4800), 48000.0);
+    ASSERT_EQ (mkfifo (path ("fifo.larchmere-preset").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (symlink ("/dev/zero", path ("zero.larchmere-preset").toRawUTF8()), 0);
+    ASSERT_TRUE (file ("folder.larchmere-preset").createDirectory());
+
+    for (const auto* name : { "fifo.larchmere-preset", "zero.larchmere-preset", "folder.larchmere-preset" })
+    {
+        SCOPED_TRACE (name);
+        const auto run = runTool ({ path ("in.wav"), path ("out.wav"), "--preset", path (name) });
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains ("Not a preset file: " + path (name) + " is not a regular file."))
+            << run.output;
+        EXPECT_FALSE (file ("out.wav").exists());
+    }
+}
+
 // Stopped half-way (Ctrl-C or a plain kill), the tool removes its temporary file
 // and leaves nothing under the output's name.
 TEST_F (RenderToolTest, InterruptedRenderLeavesNoOutput)

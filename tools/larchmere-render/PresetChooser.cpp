@@ -3,6 +3,8 @@
 #include "TextNumbers.h"
 #include "WorkingDirectory.h"
 
+#include "presets/PresetFileReader.h"
+
 #include <cmath>
 
 namespace
@@ -71,9 +73,15 @@ juce::String PresetChooser::apply (larchmere::presets::PresetManager& manager, c
 
 juce::String PresetChooser::applyFile (larchmere::presets::PresetManager& manager, const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // A FIFO or a device under a preset's name would otherwise leave the
+    // tool waiting for good; the manager refuses them too, but the user
+    // deserves to be told why.
+    const auto kind = larchmere::presets::PresetFileReader::kindOf (file);
+    if (kind == larchmere::presets::PresetFileReader::Kind::missing)
         return "Preset file not found: " + file.getFullPathName();
-    if (! file.hasReadAccess())
+    if (kind == larchmere::presets::PresetFileReader::Kind::other)
+        return "Not a preset file: " + file.getFullPathName() + " is not a regular file.";
+    if (file.exists() && ! file.hasReadAccess())
         return "Couldn't read the preset file " + file.getFullPathName();
     if (! manager.loadPresetFile (file))
         return "Couldn't load the preset file " + file.getFullPathName() + ": it is damaged or not a " +

@@ -20,9 +20,16 @@ namespace
 constexpr int kSignalExitBase = 128; // shells report death by signal N as 128 + N
 std::atomic<int> interruptSignal { 0 };
 
+// A second interrupt while the first is still pending ends the program at
+// once, by the signal's own default action: whatever the first one is
+// waiting on, the user has stopped waiting.
 extern "C" void requestInterrupt (int signalNumber)
 {
-    interruptSignal.store (signalNumber);
+    if (interruptSignal.exchange (signalNumber) != 0)
+    {
+        std::signal (signalNumber, SIG_DFL);
+        std::raise (signalNumber);
+    }
 }
 
 // Ctrl-C or a kill lets the render stop between blocks and remove its
