@@ -195,8 +195,11 @@ inline Langevin langevin (double q) noexcept
 }
 // e^(2 y) for a pair; the same steps as the scalar exp of 2 y, lane by lane.
 // Doubling is exact, so scaling y by twice the constant rounds exactly as
-// scaling 2 y does, and the doubling leaves the critical path. Only the table
-// lookup and the scale are built per lane.
+// scaling 2 y does, and the doubling leaves the critical path. The scale is
+// built in the register: the bits of the shifted value are 1.5 x 2^52 plus
+// n = 64 m + j, so shifting (bits - j) left by 46 leaves m in the exponent
+// field and drops the shifter's own bits; only the table lookup goes lane by
+// lane.
 inline Double2 expOfTwice (Double2 y) noexcept
 {
     constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
@@ -204,6 +207,8 @@ inline Double2 expOfTwice (Double2 y) noexcept
     constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
     constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
     constexpr double kHalfLimit = 350.0;
+    constexpr int kMantissaBits = 52;
+    constexpr std::int64_t kExponentBias = std::int64_t (1023) << kMantissaBits;
 
     y = clampLanes (y, -kHalfLimit, kHalfLimit);
     const Double2 x = 2.0 * y;
@@ -215,20 +220,14 @@ inline Double2 expOfTwice (Double2 y) noexcept
     const Double2 r2 = r * r;
     const Double2 p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
 
-    alignas (16) std::int64_t shiftedBits[2];
-    xsimd::bitwise_cast<Int2> (shifted).store_aligned (shiftedBits);
-    alignas (16) double table[2];
-    alignas (16) double scale[2];
-    for (int lane = 0; lane < 2; ++lane)
-    {
-        const auto whole = static_cast<std::int32_t> (shiftedBits[lane]);
-        const int j = whole & (detail::kExpTableSize - 1);
-        const std::int64_t exponent = (whole >> detail::kExpTableBits) + 1023;
-        const std::uint64_t scaleBits = static_cast<std::uint64_t> (exponent) << 52;
-        std::memcpy (&scale[lane], &scaleBits, sizeof (double));
-        table[lane] = detail::expTable.values[j];
-    }
-    return p * Double2::load_aligned (table) * Double2::load_aligned (scale);
+    const Int2 bits = xsimd::bitwise_cast<Int2> (shifted);
+    const Int2 j = bits & Int2 (detail::kExpTableSize - 1);
+    const Int2 scaleBits = ((bits - j) << (kMantissaBits - detail::kExpTableBits)) + Int2 (kExponentBias);
+
+    alignas (16) std::int64_t index[2];
+    j.store_aligned (index);
+    const Double2 table { detail::expTable.values[index[0]], detail::expTable.values[index[1]] };
+    return p * table * xsimd::bitwise_cast<Double2> (scaleBits);
 }
 
 inline Double2 tanh (Double2 x) noexcept

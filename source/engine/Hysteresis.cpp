@@ -8,10 +8,8 @@ namespace larchmere
 namespace
 {
 constexpr double kFieldPerSubstep = 0.6;
-constexpr int kMaxSubsteps = 4;
 constexpr double kMinDenominator = 0.000001;
-constexpr double kSubstepFraction[kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
-constexpr double kSubstepCount[kMaxSubsteps + 1] = { 0.0, 1.0, 2.0, 3.0, 4.0 };
+constexpr double kSubstepFraction[Hysteresis::kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
 } // namespace
 
 void Hysteresis::prepare (double newStepRate) noexcept
@@ -33,7 +31,11 @@ void Hysteresis::reset() noexcept
 
 void Hysteresis::setParameters (double newC, float newDrive, float newOutputNormalisation) noexcept
 {
-    c = newC;
+    const double c = newC;
+    pinning = (1.0 - c) * kPinning;
+    irreversible = 1.0 - c;
+    reversible = kSaturation * c;
+    coupling = kCoupling * c * kSaturation;
     drive = newDrive;
     outputNormalisation = newOutputNormalisation;
 }
@@ -57,17 +59,17 @@ inline fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field
 
     const auto rising = fieldRate >= splat (0.0);
     const Double2 towardsAnhysteretic = kSaturation * langevin.numerator - m * d;
-    const Double2 pinning = xsimd::select (rising, splat ((1.0 - c) * kPinning), splat (-(1.0 - c) * kPinning));
-    Double2 denominator = pinning * d - kCoupling * towardsAnhysteretic;
+    const Double2 pinningTerm = xsimd::select (rising, splat (pinning), splat (-pinning));
+    Double2 denominator = pinningTerm * d - kCoupling * towardsAnhysteretic;
     const Double2 smallest = kMinDenominator * d;
     const auto tooSmall = xsimd::abs (denominator) < smallest;
     denominator = xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
 
     const auto approaching = xsimd::select (rising, towardsAnhysteretic, -towardsAnhysteretic) > splat (0.0);
-    const Double2 irreversible = xsimd::select (approaching, (1.0 - c) * towardsAnhysteretic * d2, splat (0.0));
-    const Double2 reversible = (kSaturation * c) * langevin.slopeNumerator * denominator;
-    const Double2 coupling = d2 - (kCoupling * c * kSaturation) * langevin.slopeNumerator;
-    return (reversible + irreversible) / (denominator * coupling) * fieldRate;
+    const Double2 irreversibleTerm = xsimd::select (approaching, irreversible * towardsAnhysteretic * d2, splat (0.0));
+    const Double2 reversibleTerm = reversible * langevin.slopeNumerator * denominator;
+    const Double2 couplingTerm = d2 - coupling * langevin.slopeNumerator;
+    return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm) * fieldRate;
 }
 
 void Hysteresis::process (double (&lanes)[kLanes]) noexcept
@@ -81,17 +83,18 @@ void Hysteresis::process (double (&lanes)[kLanes]) noexcept
     const Double2 field = kFieldLimit * fastmath::tanh (Double2::load_aligned (fieldInput));
     const Double2 fieldStep = field - start;
 
-    // ceil(|step| / 0.6) substeps, 1 to 4, as three comparisons.
+    // ceil(|step| / 0.6) substeps, 1 to 4: one plus the number of the three
+    // thresholds a lane passes. The per-count values then come from the tables.
     const Double2 steps = xsimd::abs (fieldStep) * (1.0 / kFieldPerSubstep);
-    const auto two = steps > splat (1.0), three = steps > splat (2.0), four = steps > splat (3.0);
-    auto bySubsteps = [&] (const double (&values)[kMaxSubsteps + 1])
-    {
-        return xsimd::select (
-            four,
-            splat (values[4]),
-            xsimd::select (three, splat (values[3]), xsimd::select (two, splat (values[2]), splat (values[1]))));
+    auto oneIf = [] (auto passed) { return xsimd::select (passed, splat (1.0), splat (0.0)); };
+    const Double2 counts =
+        1.0 + (oneIf (steps > splat (1.0)) + oneIf (steps > splat (2.0)) + oneIf (steps > splat (3.0)));
+    alignas (16) double countLanes[kLanes];
+    counts.store_aligned (countLanes);
+    const int substeps[kLanes] = { static_cast<int> (countLanes[0]), static_cast<int> (countLanes[1]) };
+    auto bySubsteps = [&] (const double (&values)[kMaxSubsteps + 1]) {
+        return Double2 { values[substeps[0]], values[substeps[1]] };
     };
-    const Double2 counts = bySubsteps (kSubstepCount);
     const Double2 dt = bySubsteps (substepDuration);
     const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
     const Double2 fieldRate = stepRate * fieldStep;

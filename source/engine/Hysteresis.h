@@ -32,6 +32,7 @@ public:
     static constexpr double kPinning = 1.23;    // k
     static constexpr double kCoupling = 0.0016; // alpha
     static constexpr double kFieldLimit = 12.0;
+    static constexpr int kMaxSubsteps = 4;
 
 private:
     fastmath::Double2 magnetisationSlope (fastmath::Double2 field,
@@ -39,8 +40,14 @@ private:
                                           fastmath::Double2 magnetisation) const noexcept;
 
     double stepRate = 96000.0;
-    double substepDuration[5] = {}; // 1 / (step rate x substeps), by substep count
-    double c = 0.6;
+    double substepDuration[kMaxSubsteps + 1] = {}; // 1 / (step rate x substeps), by substep count
+    // The slope's products of the reversible fraction c, formed once per
+    // setting instead of once per sample.
+    static constexpr double kDefaultC = 0.6;
+    double pinning = (1.0 - kDefaultC) * kPinning;         // (1 - c) k
+    double irreversible = 1.0 - kDefaultC;                 // 1 - c
+    double reversible = kSaturation * kDefaultC;           // Ms c
+    double coupling = kCoupling * kDefaultC * kSaturation; // alpha c Ms
     float drive = 1.0f;
     float outputNormalisation = 1.0f;
     double previousField[kLanes] = {};
