@@ -14,7 +14,7 @@
 // Usage: bench_ProcessorBenchmark [seconds of audio per case, default 60]
 //                                 [only this preset, for profiling]
 
-#include "core/LarchmereEffectsAudioProcessor.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "engine/TapeDelayEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

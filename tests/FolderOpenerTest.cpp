@@ -4,7 +4,7 @@
 // close-on-exec reached it, and its session. Once it exits, it must not stay
 // behind as a zombie.
 
-#include "presets/FolderOpener.h"
+#include "presets/bar/FolderOpener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The processor shell: identity, bus layouts and the engine's parameter
 // table with its fixed fallbacks for the family's other editions.
 
-#include "core/EngineParameterTable.h"
+#include "core/processor/EngineParameterTable.h"
 #include "helpers/JuceTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The published parameters as a host sees them: order, names, ranges,
 // defaults, the delay-time and cut scales, and the texts both ways.
 
-#include "core/ParameterLayout.h"
-#include "core/UntrustedText.h"
+#include "core/state/ParameterLayout.h"
+#include "core/state/UntrustedText.h"
 #include "helpers/JuceTestSupport.h"
 
 #include <gtest/gtest.h>

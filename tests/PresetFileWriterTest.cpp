@@ -6,7 +6,7 @@
 
 #include "helpers/PluginStateHelpers.h"
 
-#include "presets/PresetFileWriter.h"
+#include "presets/library/PresetFileWriter.h"
 
 #include <gtest/gtest.h>
 

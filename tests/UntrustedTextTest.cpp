@@ -3,7 +3,7 @@
 // must count the result exactly as many bytes as it holds (the disagreement
 // between the two is what turns malformed text into a heap overflow).
 
-#include "core/UntrustedText.h"
+#include "core/state/UntrustedText.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "editor/FaceplateLayout.h"
 
-#include "core/UntrustedText.h"
+#include "core/state/UntrustedText.h"
 
 #if LARCHMERE_HAS_RESOURCES
 #include "BinaryData.h"

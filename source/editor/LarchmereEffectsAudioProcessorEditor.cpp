@@ -1,6 +1,6 @@
 #include "editor/LarchmereEffectsAudioProcessorEditor.h"
 
-#include "core/ParameterIds.h"
+#include "core/state/ParameterIds.h"
 #include "editor/EditorSettings.h"
 #include "editor/WindowSizing.h"
 

@@ -8,7 +8,7 @@
 // engine rather than the user: re-binding knobs to their alternate parameter
 // (TIME to a note value under SYNC), the duck ring and the IN lamp's fade.
 
-#include "core/LarchmereEffectsAudioProcessor.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "editor/ChromeSwitch.h"
 #include "editor/DuckDisplay.h"
 #include "editor/Faceplate.h"
@@ -18,7 +18,7 @@
 #include "editor/InButton.h"
 #include "editor/MixLock.h"
 #include "editor/PrintedLegend.h"
-#include "presets/PresetBar.h"
+#include "presets/bar/PresetBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -5,7 +5,7 @@
 // itself lives in the preset manager, so it outlives the editor and is
 // saved with the plug-in; the padlock only shows and flips it.
 
-#include "presets/PresetManager.h"
+#include "presets/library/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "engine/DelayTimeMapping.h"
 
-#include "core/ParameterLayout.h"
+#include "core/state/ParameterLayout.h"
 
 #include <algorithm>
 #include <cmath>

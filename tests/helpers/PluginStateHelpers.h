@@ -6,8 +6,8 @@
 
 #include "helpers/JuceTestSupport.h"
 
-#include "core/LarchmereEffectsAudioProcessor.h"
-#include "core/PluginState.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "core/state/PluginState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -9,8 +9,8 @@
 // for every minute of audio. Shared by the short soak test and the long
 // soak benchmark.
 
-#include "core/LarchmereEffectsAudioProcessor.h"
-#include "core/ParameterIds.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "core/state/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

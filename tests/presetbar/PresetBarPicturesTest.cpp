@@ -6,9 +6,9 @@
 
 #include "presetbar/PresetBarTestSupport.h"
 
-#include "core/ParameterIds.h"
+#include "core/state/ParameterIds.h"
 #include "editor/FaceplateLookAndFeel.h"
-#include "presets/PresetBarTipsPanel.h"
+#include "presets/bar/PresetBarTipsPanel.h"
 
 #if LARCHMERE_HAS_RESOURCES
 #include "BinaryData.h"

@@ -6,7 +6,7 @@
 
 #include "presetbar/PresetBarTestSupport.h"
 
-#include "core/ParameterIds.h"
+#include "core/state/ParameterIds.h"
 
 namespace
 {

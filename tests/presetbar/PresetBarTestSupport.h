@@ -9,7 +9,7 @@
 #include "helpers/PluginStateHelpers.h"
 
 #include "editor/LarchmereEffectsAudioProcessorEditor.h"
-#include "presets/PresetBar.h"
+#include "presets/bar/PresetBar.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "presetbar/PresetBarTestSupport.h"
 
-#include "presets/PresetBarTipsPanel.h"
+#include "presets/bar/PresetBarTipsPanel.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 // off screen. Unlike FaceplatePreview, which redraws the pictures itself,
 // this shows what the components draw.
 
-#include "core/LarchmereEffectsAudioProcessor.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>
 

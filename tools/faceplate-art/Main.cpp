@@ -16,7 +16,7 @@
 #include "PanelArt.h"
 #include "ToggleArt.h"
 
-#include "core/LarchmereEffectsAudioProcessor.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -7,7 +7,7 @@
 
 #include "OfflinePlayHead.h"
 #include "RenderOptions.h"
-#include "core/LarchmereEffectsAudioProcessor.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "ParameterAssignment.h"
 
 #include "TextNumbers.h"
-#include "core/ParameterIds.h"
-#include "core/ParameterLayout.h"
+#include "core/state/ParameterIds.h"
+#include "core/state/ParameterLayout.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "TextNumbers.h"
 #include "WorkingDirectory.h"
 
-#include "presets/PresetFileReader.h"
+#include "presets/library/PresetFileReader.h"
 
 #include <cmath>
 

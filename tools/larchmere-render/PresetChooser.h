@@ -3,7 +3,7 @@
 // Resolves "--preset NAME|INDEX|FILE" and applies it through the preset
 // manager, exactly as choosing it in the preset bar would.
 
-#include "presets/PresetManager.h"
+#include "presets/library/PresetManager.h"
 
 class PresetChooser
 {

@@ -4,8 +4,8 @@
 
 #include "fuzz/targets/FuzzSupport.h"
 
-#include "core/ParameterIds.h"
-#include "core/ParameterLayout.h"
+#include "core/state/ParameterIds.h"
+#include "core/state/ParameterLayout.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // own code. A broken promise stops the run with abort(), which libFuzzer (and
 // the corpus replay) reports as a crash together with the input.
 
-#include "core/LarchmereEffectsAudioProcessor.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>

@@ -4,7 +4,7 @@
 
 #include "fuzz/targets/FuzzSupport.h"
 
-#include "core/ParameterIds.h"
+#include "core/state/ParameterIds.h"
 
 namespace
 {

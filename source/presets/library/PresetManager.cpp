@@ -1,11 +1,11 @@
-#include "presets/PresetManager.h"
+#include "presets/library/PresetManager.h"
 
-#include "core/ParameterIds.h"
-#include "core/PluginState.h"
-#include "core/UntrustedText.h"
-#include "presets/PresetFileReader.h"
-#include "presets/PresetFileWriter.h"
-#include "presets/PresetFolderReader.h"
+#include "core/state/ParameterIds.h"
+#include "core/state/PluginState.h"
+#include "core/state/UntrustedText.h"
+#include "presets/library/PresetFileReader.h"
+#include "presets/library/PresetFileWriter.h"
+#include "presets/library/PresetFolderReader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/UntrustedText.h"
+#include "core/state/UntrustedText.h"
 
 #include <cstring>
 #include <string>

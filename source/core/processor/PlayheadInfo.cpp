@@ -1,4 +1,4 @@
-#include "engine/PlayheadInfo.h"
+#include "core/processor/PlayheadInfo.h"
 
 namespace larchmere
 {

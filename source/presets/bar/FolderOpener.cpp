@@ -1,6 +1,6 @@
-#include "presets/FolderOpener.h"
+#include "presets/bar/FolderOpener.h"
 
-#include "presets/ChildReaper.h"
+#include "presets/bar/ChildReaper.h"
 
 #if JUCE_LINUX || JUCE_BSD
 #include <csignal>

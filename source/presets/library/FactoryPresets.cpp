@@ -1,4 +1,4 @@
-#include "presets/FactoryPresets.h"
+#include "presets/library/FactoryPresets.h"
 
 namespace larchmere::presets
 {

@@ -1,7 +1,7 @@
-#include "core/ParameterLayout.h"
+#include "core/state/ParameterLayout.h"
 
-#include "core/ParameterIds.h"
-#include "core/UntrustedText.h"
+#include "core/state/ParameterIds.h"
+#include "core/state/UntrustedText.h"
 
 #include <algorithm>
 #include <cmath>

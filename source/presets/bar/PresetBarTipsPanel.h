@@ -8,7 +8,7 @@
 // mouse or key handler. The preset bar keeps owning the hidden panel until
 // the next "?".
 
-#include "presets/PresetBarHelpText.h"
+#include "presets/bar/PresetBarHelpText.h"
 
 namespace larchmere::presets
 {

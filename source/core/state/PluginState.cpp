@@ -1,7 +1,7 @@
-#include "core/PluginState.h"
+#include "core/state/PluginState.h"
 
-#include "core/UntrustedText.h"
-#include "core/XmlPreflight.h"
+#include "core/state/UntrustedText.h"
+#include "core/state/XmlPreflight.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "presets/PresetBarHelpText.h"
+#include "presets/bar/PresetBarHelpText.h"
 
 #include <cmath>
 

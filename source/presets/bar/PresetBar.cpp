@@ -1,6 +1,6 @@
-#include "presets/PresetBar.h"
+#include "presets/bar/PresetBar.h"
 
-#include "presets/PresetBarTipsPanel.h"
+#include "presets/bar/PresetBarTipsPanel.h"
 
 #include <array>
 

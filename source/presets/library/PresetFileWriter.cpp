@@ -1,4 +1,4 @@
-#include "presets/PresetFileWriter.h"
+#include "presets/library/PresetFileWriter.h"
 
 #include <cerrno>
 #include <cstdint>

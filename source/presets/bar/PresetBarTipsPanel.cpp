@@ -1,4 +1,4 @@
-#include "presets/PresetBarTipsPanel.h"
+#include "presets/bar/PresetBarTipsPanel.h"
 
 namespace larchmere::presets
 {

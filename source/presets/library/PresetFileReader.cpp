@@ -1,6 +1,6 @@
-#include "presets/PresetFileReader.h"
+#include "presets/library/PresetFileReader.h"
 
-#include "presets/PresetFolderReader.h"
+#include "presets/library/PresetFolderReader.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -9,9 +9,9 @@
 // too. Menus and dialogs are asynchronous and hold only a safe pointer to
 // the bar, so an answer that comes after the editor closed does nothing.
 
-#include "presets/PresetBarDialogs.h"
-#include "presets/PresetEntry.h"
-#include "presets/PresetManager.h"
+#include "presets/bar/PresetBarDialogs.h"
+#include "presets/library/PresetEntry.h"
+#include "presets/library/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
-#include "presets/PresetFolderReader.h"
+#include "presets/library/PresetFolderReader.h"
 
-#include "core/UntrustedText.h"
+#include "core/state/UntrustedText.h"
 
 #include <dirent.h>
 #include <fcntl.h>

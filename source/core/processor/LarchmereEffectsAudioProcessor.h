@@ -4,10 +4,10 @@
 // parameter tree, the preset manager and the audio engine, and answers the
 // host's questions about identity, buses, tail, programs and state.
 
-#include "core/EngineParameterTable.h"
-#include "engine/PlayheadInfo.h"
+#include "core/processor/EngineParameterTable.h"
+#include "core/processor/PlayheadInfo.h"
 #include "engine/TapeDelayEngine.h"
-#include "presets/PresetManager.h"
+#include "presets/library/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -6,7 +6,7 @@
 // each section then goes to the shorter column, keeping the two about even
 // whatever the editor hands in.
 
-#include "presets/PresetBar.h"
+#include "presets/bar/PresetBar.h"
 
 #include <variant>
 

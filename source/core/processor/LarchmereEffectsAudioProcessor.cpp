@@ -1,12 +1,11 @@
-#include "core/LarchmereEffectsAudioProcessor.h"
+#include "core/processor/LarchmereEffectsAudioProcessor.h"
 
-#include "core/ParameterIds.h"
-#include "core/ParameterLayout.h"
-#include "core/PluginState.h"
-#include "core/UntrustedText.h"
-#include "editor/LarchmereEffectsAudioProcessorEditor.h"
+#include "core/state/ParameterIds.h"
+#include "core/state/ParameterLayout.h"
+#include "core/state/PluginState.h"
+#include "core/state/UntrustedText.h"
 #include "engine/DelayTimeMapping.h"
-#include "presets/FactoryPresets.h"
+#include "presets/library/FactoryPresets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -391,11 +390,6 @@ juce::AudioProcessorParameter* LarchmereEffectsAudioProcessor::getBypassParamete
     return parameters.getParameter (larchmere::ParameterIds::masterBypass);
 }
 
-juce::AudioProcessorEditor* LarchmereEffectsAudioProcessor::createEditor()
-{
-    return new LarchmereEffectsAudioProcessorEditor (*this);
-}
-
 bool LarchmereEffectsAudioProcessor::hasEditor() const
 {
     return true;
@@ -515,9 +509,4 @@ void LarchmereEffectsAudioProcessor::applyPendingCoupling()
     toCorrect->setValueNotifyingHost (target);
     toCorrect->endChangeGesture();
     (echoFollowsBypass ? echoWasOn : bypassWasOn) = target >= 0.5f;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new LarchmereEffectsAudioProcessor();
 }

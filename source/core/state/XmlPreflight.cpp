@@ -1,4 +1,4 @@
-#include "core/XmlPreflight.h"
+#include "core/state/XmlPreflight.h"
 
 #include <cstdint>
 #include <cstring>

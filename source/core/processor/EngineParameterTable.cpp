@@ -1,4 +1,4 @@
-#include "core/EngineParameterTable.h"
+#include "core/processor/EngineParameterTable.h"
 
 #include <cstring>
 

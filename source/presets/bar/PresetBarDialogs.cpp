@@ -1,6 +1,6 @@
-#include "presets/PresetBarDialogs.h"
+#include "presets/bar/PresetBarDialogs.h"
 
-#include "presets/FolderOpener.h"
+#include "presets/bar/FolderOpener.h"
 
 namespace larchmere::presets
 {

@@ -1,4 +1,4 @@
-#include "presets/ChildReaper.h"
+#include "presets/bar/ChildReaper.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 #include <cerrno>

@@ -8,8 +8,8 @@
 // moves. Files are never cached: every call reads the folders afresh, so the
 // list follows whatever the user does in the file browser.
 
-#include "presets/FactoryPresets.h"
-#include "presets/PresetEntry.h"
+#include "presets/library/FactoryPresets.h"
+#include "presets/library/PresetEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
