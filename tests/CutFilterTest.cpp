@@ -1,7 +1,7 @@
 // The low and high cut on the echo output: bypass when off, glides, engage
 // fades and the design limit near Nyquist.
 
-#include "engine/CutFilter.h"
+#include "engine/echo/CutFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The tape model's inline exp, tanh, sin, cos and Langevin function against
 // long-double references over the ranges the model feeds them.
 
-#include "engine/FastMath.h"
+#include "engine/shared/FastMath.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/PluginState.h"
 #include "core/UntrustedText.h"
 #include "editor/LarchmereEffectsAudioProcessorEditor.h"
-#include "engine/DelayTimeMapping.h"
+#include "engine/shared/DelayTimeMapping.h"
 #include "presets/FactoryPresets.h"
 
 #include <algorithm>

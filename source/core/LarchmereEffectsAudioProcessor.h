@@ -6,7 +6,7 @@
 
 #include "core/EngineParameterTable.h"
 #include "engine/PlayheadInfo.h"
-#include "engine/TapeDelayEngine.h"
+#include "engine/echo/TapeDelayEngine.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,0 +1,122 @@
+#include "engine/echo/CutFilter.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace larchmere
+{
+namespace
+{
+constexpr double kGlideSeconds = 0.03;
+constexpr double kEngageSeconds = 0.02;
+constexpr double kSnapLogDistance = 0.001;
+constexpr float kLowCutOffBelowHz = 20.2f;
+constexpr float kHighCutOffAboveHz = 19800.0f;
+} // namespace
+
+void CutFilter::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    reset();
+    update (0, true);
+}
+
+void CutFilter::set (float lowHz, float highHz, bool noRamp) noexcept
+{
+    lowTarget = std::clamp (lowHz, kLowCutMinHz, kLowCutMaxHz);
+    highTarget = std::clamp (highHz, kHighCutMinHz, kHighCutMaxHz);
+
+    if (noRamp)
+    {
+        lowCurrent = lowTarget;
+        highCurrent = highTarget;
+        lowEngage = lowEngageTarget();
+        highEngage = highEngageTarget();
+        update (0, true);
+    }
+}
+
+float CutFilter::lowEngageTarget() const noexcept
+{
+    return lowTarget > kLowCutOffBelowHz ? 1.0f : 0.0f;
+}
+
+float CutFilter::highEngageTarget() const noexcept
+{
+    return highTarget < kHighCutOffAboveHz ? 1.0f : 0.0f;
+}
+
+// Moves `current` a fraction (1 - retention) of the way to `target` on a log
+// scale, snapping when close. Returns whether it moved.
+bool CutFilter::glide (float& current, float target, double retention) noexcept
+{
+    if (juce::exactlyEqual (current, target))
+        return false;
+
+    double next = current * std::pow (static_cast<double> (target) / current, 1.0 - retention);
+    if (std::abs (std::log (next / target)) < kSnapLogDistance)
+        next = target;
+
+    current = static_cast<float> (next);
+    return true;
+}
+
+// Engaging starts at once; disengaging waits until the frequency has reached
+// the edge of the band, so only an already transparent filter is faded out.
+void CutFilter::moveEngage (float& engage, float target, float step, bool frequencySettled) noexcept
+{
+    if (engage < target)
+        engage = std::min (engage + step, target);
+    else if (engage > target && frequencySettled)
+        engage = std::max (engage - step, target);
+}
+
+void CutFilter::update (int numSamples, bool force) noexcept
+{
+    const double retention = std::exp (-numSamples / (kGlideSeconds * sampleRate));
+    const bool lowMoved = glide (lowCurrent, lowTarget, retention);
+    const bool highMoved = glide (highCurrent, highTarget, retention);
+
+    const auto step = static_cast<float> (numSamples / (kEngageSeconds * sampleRate));
+    moveEngage (lowEngage, lowEngageTarget(), step, juce::exactlyEqual (lowCurrent, lowTarget));
+    moveEngage (highEngage, highEngageTarget(), step, juce::exactlyEqual (highCurrent, highTarget));
+
+    if (lowMoved || force)
+        lowCut.setHighPass (lowCurrent, kButterworthQ, sampleRate);
+    if (highMoved || force)
+        highCut.setLowPass (std::min (kMaxCornerRatio * sampleRate, static_cast<double> (highCurrent)),
+                            kButterworthQ,
+                            sampleRate);
+}
+
+void CutFilter::reset() noexcept
+{
+    lowCurrent = lowTarget;
+    highCurrent = highTarget;
+    lowEngage = lowEngageTarget();
+    highEngage = highEngageTarget();
+    clearStates();
+}
+
+void CutFilter::clearStates() noexcept
+{
+    lowCut.reset();
+    highCut.reset();
+}
+
+float CutFilter::processSample (int channel, float v) noexcept
+{
+    double value = v;
+    const double lowCutOutput = lowCut.processSample (channel, value);
+    if (lowEngage > 0.0f)
+        value += (lowCutOutput - value) * lowEngage;
+
+    const double highCutOutput = highCut.processSample (channel, value);
+    if (highEngage > 0.0f)
+        value += (highCutOutput - value) * highEngage;
+
+    return static_cast<float> (value);
+}
+} // namespace larchmere
