@@ -65,7 +65,7 @@ TEST (FastMathTest, SinAndCosMatchOverTheWowPhaseRange)
 {
     double worst = 0.0;
     sweep (0.0,
-           2.0 * fastmath::kPi,
+           2.0 * kPi,
            100000,
            [&] (double x)
            {

@@ -12,8 +12,6 @@ namespace
 constexpr double kGlideSeconds = 0.03;
 constexpr double kEngageSeconds = 0.02;
 constexpr double kSnapLogDistance = 0.001;
-constexpr float kLowCutOffBelowHz = 20.2f;
-constexpr float kHighCutOffAboveHz = 19800.0f;
 } // namespace
 
 void CutFilter::prepare (double newSampleRate) noexcept
@@ -40,12 +38,12 @@ void CutFilter::set (float lowHz, float highHz, bool noRamp) noexcept
 
 float CutFilter::lowEngageTarget() const noexcept
 {
-    return lowTarget > kLowCutOffBelowHz ? 1.0f : 0.0f;
+    return lowTarget > kLowCutOffAtOrBelowHz ? 1.0f : 0.0f;
 }
 
 float CutFilter::highEngageTarget() const noexcept
 {
-    return highTarget < kHighCutOffAboveHz ? 1.0f : 0.0f;
+    return highTarget < kHighCutOffAtOrAboveHz ? 1.0f : 0.0f;
 }
 
 // Moves `current` a fraction (1 - retention) of the way to `target` on a log

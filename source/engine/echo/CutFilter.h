@@ -14,10 +14,11 @@ namespace larchmere
 class CutFilter
 {
 public:
-    static constexpr float kLowCutMinHz = 20.0f;
-    static constexpr float kLowCutMaxHz = 2000.0f;
-    static constexpr float kHighCutMinHz = 1000.0f;
-    static constexpr float kHighCutMaxHz = 20000.0f;
+    // The knobs' ranges: targets outside them are clamped.
+    static constexpr float kLowCutMinHz = float (kLowCutScaleHz.front());
+    static constexpr float kLowCutMaxHz = float (kLowCutScaleHz.back());
+    static constexpr float kHighCutMinHz = float (kHighCutScaleHz.front());
+    static constexpr float kHighCutMaxHz = float (kHighCutScaleHz.back());
 
     // Stores the sample rate, resets, then designs both filters.
     void prepare (double sampleRate) noexcept;

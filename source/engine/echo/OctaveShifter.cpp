@@ -1,6 +1,6 @@
 #include "engine/echo/OctaveShifter.h"
 
-#include <juce_core/juce_core.h>
+#include "engine/shared/EngineConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 constexpr int kPeakReach = 2;               // a peak beats its two neighbours on each side
 constexpr float kOverlapGain = 2.0f / 3.0f; // Hann x Hann at a quarter-frame hop sums to 1.5
 constexpr int kOutputBlockSize = OctaveShifter::kAnalysisHop;

@@ -1,6 +1,6 @@
 #include "engine/echo/ReverseGrains.h"
 
-#include <juce_core/juce_core.h>
+#include "engine/shared/EngineConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +43,7 @@ float ReverseGrains::addGrains (int channel, int offset, double delay, float sum
         auto g = phase + grainOffset;
         if (g >= 1.0)
             g -= 1.0;
-        const auto sine = std::sin (juce::MathConstants<double>::pi * g);
+        const auto sine = std::sin (kPi * g);
         const auto window = float (sine * sine);
         result += window * recording.read (offset, 2.0 * g * delay + kReadMarginSamples);
     }

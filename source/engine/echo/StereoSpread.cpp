@@ -1,6 +1,6 @@
 #include "engine/echo/StereoSpread.h"
 
-#include <juce_core/juce_core.h>
+#include "engine/shared/EngineConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 constexpr double kDriftHz = 0.37;
 constexpr double kDriftDepthSeconds = 0.0008;
 constexpr double kSpreadFraction = 0.06;

@@ -1,5 +1,7 @@
 #include "engine/echo/TapeDelayEngine.h"
 
+#include "engine/shared/EngineConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
-
 // The tape machine's own short delay (its wow centre) and its gap-loss corner.
 constexpr double kTapeBaseDelaySeconds = 0.006;
 constexpr double kTapeLowPassOverrideHz = 7000.0;
@@ -23,7 +23,6 @@ constexpr int kReadMarginSamples = 4;
 
 constexpr double kDuckAttackSeconds = 0.006;
 constexpr double kDuckReleaseSeconds = 0.28;
-constexpr float kDuckOffAboveDb = -0.01f;
 constexpr float kDuckRangeDb = 20.0f;
 constexpr float kDuckMaxCut = 0.875f;
 constexpr float kLevelFloorDb = -120.0f;

@@ -6,7 +6,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 struct CookbookTerms
 {

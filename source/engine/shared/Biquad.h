@@ -5,15 +5,10 @@
 // coefficient set is kept apart from the per-channel state so one design can
 // drive both channels (and be compared or copied on its own).
 
+#include "engine/shared/EngineConstants.h"
+
 namespace larchmere
 {
-// The Q of a second-order Butterworth section: maximally flat, no peak.
-inline constexpr double kButterworthQ = 0.7071068;
-// No corner is designed above this fraction of the sample rate, where the
-// bilinear transform has squeezed the response too far from its analogue
-// shape.
-inline constexpr double kMaxCornerRatio = 0.45;
-
 struct BiquadCoefficients
 {
     double b0 = 1.0;

@@ -1,6 +1,6 @@
 #include "engine/shared/DelayTimeMapping.h"
 
-#include "core/ParameterLayout.h"
+#include "engine/shared/EngineConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ constexpr float kMaxKnobPosition = 9.0f;
 double DelayTimeMapping::freeSeconds (float knobPosition) noexcept
 {
     const auto position = std::clamp (knobPosition, 0.0f, kMaxKnobPosition);
-    return delayTimeMsFromPosition (position) / kMillisecondsPerSecond;
+    return scaleValueAt (kDelayTimeScaleMs, double (position)) / kMillisecondsPerSecond;
 }
 
 double DelayTimeMapping::syncedSeconds (float noteChoice, double bpm) noexcept

@@ -11,6 +11,8 @@
 // NEON on 64-bit ARM): each lane rounds exactly as the scalar form does, so
 // stereo costs little more than mono and the results are bit-identical.
 
+#include "engine/shared/EngineConstants.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
@@ -37,9 +39,6 @@ inline Double2 clampLanes (Double2 x, double low, double high) noexcept
 {
     return xsimd::min (splat (high), xsimd::max (splat (low), x));
 }
-
-inline constexpr double kPi = 3.141592653589793238462643383279502884;
-inline constexpr double kTwoPi = 2.0 * kPi;
 
 namespace detail
 {

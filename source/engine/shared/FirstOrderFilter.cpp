@@ -1,6 +1,6 @@
 #include "engine/shared/FirstOrderFilter.h"
 
-#include <juce_core/juce_core.h>
+#include "engine/shared/EngineConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kPi = juce::MathConstants<double>::pi;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 constexpr double kMaxShelfRatio = 0.49;
 } // namespace
 

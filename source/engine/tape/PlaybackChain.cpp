@@ -11,7 +11,6 @@ namespace
 // The 110 Hz split, as the time constant of a one-pole low-pass.
 constexpr double kLowPass110Tau = 0.0014468631190172304;
 constexpr double kDcBlockHz = 5.0;
-constexpr double kHighPassQ = 0.707;
 constexpr double kBump2Q = 1.4;
 constexpr double kGapLossQ = 0.55;
 } // namespace
@@ -29,7 +28,7 @@ void PlaybackChain::setParameters (const TapeParameters::Values& values,
 {
     const double fs = sampleRate;
     deEmphasis = FirstOrderCoefficients::makeDeEmphasis (values.tau, RecordChain::kEmphasisRatio, fs);
-    highPass = BiquadCoefficients::makeHighPass (values.highPassFrequency, kHighPassQ, fs);
+    highPass = BiquadCoefficients::makeHighPass (values.highPassFrequency, kHeadHighPassQ, fs);
     bump1 = BiquadCoefficients::makePeaking (values.bump1Frequency, values.bump1Q, values.bump1Gain, fs);
     bump2 = BiquadCoefficients::makePeaking (values.bump2Frequency, kBump2Q, values.bump2Gain, fs);
     const double gapLossHz = gapLossOverride > 0.0 ? gapLossOverride : values.gapLossFrequency;

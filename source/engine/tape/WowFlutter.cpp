@@ -1,5 +1,7 @@
 #include "engine/tape/WowFlutter.h"
 
+#include "engine/shared/EngineConstants.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cmath>
@@ -8,8 +10,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kPi = juce::MathConstants<double>::pi;
-constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
 
 constexpr double kFrequencies[] = { 0.55, 4.3, 9.7 };
 constexpr double kAmplitudes[] = { 0.45, 0.3, 0.15 };
