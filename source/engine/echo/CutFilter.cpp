@@ -1,5 +1,7 @@
 #include "engine/echo/CutFilter.h"
 
+#include "engine/shared/Glide.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ namespace
 {
 constexpr double kGlideSeconds = 0.03;
 constexpr double kEngageSeconds = 0.02;
-constexpr double kSnapLogDistance = 0.001;
+constexpr Glide kGlide { Glide::Scale::logarithmic, 0.001 };
 } // namespace
 
 void CutFilter::prepare (double newSampleRate) noexcept
@@ -46,21 +48,6 @@ float CutFilter::highEngageTarget() const noexcept
     return highTarget < kHighCutOffAtOrAboveHz ? 1.0f : 0.0f;
 }
 
-// Moves `current` a fraction (1 - retention) of the way to `target` on a log
-// scale, snapping when close. Returns whether it moved.
-bool CutFilter::glide (float& current, float target, double retention) noexcept
-{
-    if (juce::exactlyEqual (current, target))
-        return false;
-
-    double next = current * std::pow (static_cast<double> (target) / current, 1.0 - retention);
-    if (std::abs (std::log (next / target)) < kSnapLogDistance)
-        next = target;
-
-    current = static_cast<float> (next);
-    return true;
-}
-
 // Engaging starts at once; disengaging waits until the frequency has reached
 // the edge of the band, so only an already transparent filter is faded out.
 void CutFilter::moveEngage (float& engage, float target, float step, bool frequencySettled) noexcept
@@ -73,9 +60,10 @@ void CutFilter::moveEngage (float& engage, float target, float step, bool freque
 
 void CutFilter::update (int numSamples, bool force) noexcept
 {
-    const double retention = std::exp (-numSamples / (kGlideSeconds * sampleRate));
-    const bool lowMoved = glide (lowCurrent, lowTarget, retention);
-    const bool highMoved = glide (highCurrent, highTarget, retention);
+    // Exponential on a log scale, a sub-block at a time.
+    const double fraction = 1.0 - std::exp (-numSamples / (kGlideSeconds * sampleRate));
+    const bool lowMoved = kGlide.step (lowCurrent, lowTarget, fraction);
+    const bool highMoved = kGlide.step (highCurrent, highTarget, fraction);
 
     const auto step = static_cast<float> (numSamples / (kEngageSeconds * sampleRate));
     moveEngage (lowEngage, lowEngageTarget(), step, juce::exactlyEqual (lowCurrent, lowTarget));

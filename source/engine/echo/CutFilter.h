@@ -48,7 +48,6 @@ public:
 private:
     float lowEngageTarget() const noexcept;
     float highEngageTarget() const noexcept;
-    static bool glide (float& current, float target, double retention) noexcept;
     static void moveEngage (float& engage, float target, float step, bool frequencySettled) noexcept;
 
     double sampleRate = 48000.0;

@@ -1,6 +1,8 @@
 #include "engine/echo/TapeDelayEngine.h"
 
 #include "engine/shared/EngineConstants.h"
+#include "engine/shared/EngineSpec.h"
+#include "engine/shared/Glide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,24 +23,11 @@ constexpr double kLineSeconds = 4.0;
 constexpr int kLineGuardSamples = TapeDelayEngine::kMaxBlock + 16;
 constexpr int kReadMarginSamples = 4;
 
-constexpr double kDuckAttackSeconds = 0.006;
-constexpr double kDuckReleaseSeconds = 0.28;
-constexpr float kDuckRangeDb = 20.0f;
-constexpr float kDuckMaxCut = 0.875f;
-constexpr float kLevelFloorDb = -120.0f;
-
 constexpr double kModeFadeSeconds = 0.01;
 constexpr double kDelayGlideSeconds = 0.12;
+constexpr Glide kDelayGlide { Glide::Scale::linear, 0.0 };
 constexpr double kFeedbackRampSeconds = 0.03;
 constexpr double kWidthRampSeconds = 0.05;
-constexpr double kToneGlideSeconds = 0.03;
-constexpr float kToneSnap = 0.0001f;
-
-// Tone: the loop low-pass sweeps 1.8 kHz .. 12 kHz, the high-pass 220 .. 45 Hz.
-constexpr double kToneLowPassBaseHz = 1800.0;
-constexpr double kToneLowPassRange = 20.0 / 3.0;
-constexpr double kToneHighPassBaseHz = 220.0;
-constexpr double kToneHighPassRange = 9.0 / 44.0;
 
 constexpr float kSoftClipKnee = 0.5f;
 constexpr float kMinMakeupDivisor = 0.1f;
@@ -69,6 +58,7 @@ void TapeDelayEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     maximumBlock = kMaxBlock;
+    const EngineSpec spec { sampleRate, maximumBlock, 2 };
 
     oversampler.prepare (maximumBlock);
 
@@ -84,8 +74,7 @@ void TapeDelayEngine::prepare (double newSampleRate)
         line.prepare (lineLength);
     reverseGrains.prepare (lineLength);
 
-    duckAttack = float (std::exp (-1.0 / (kDuckAttackSeconds * sampleRate)));
-    duckRelease = float (std::exp (-1.0 / (kDuckReleaseSeconds * sampleRate)));
+    ducker.prepare (spec);
     octaveShimmer.prepare (sampleRate);
 
     modeFadeStep = float (1.0 / (kModeFadeSeconds * sampleRate));
@@ -94,14 +83,14 @@ void TapeDelayEngine::prepare (double newSampleRate)
     widthPerSample.fill (0.0f);
 
     stereoSpread.prepare (sampleRate);
-    delayGlideCoefficient = 1.0 - std::exp (-1.0 / (kDelayGlideSeconds * sampleRate));
+    delayGlideFraction = Glide::fractionPerStep (kDelayGlideSeconds, sampleRate);
     feedback.reset (sampleRate, kFeedbackRampSeconds);
     feedback.setCurrentAndTargetValue (feedback.getTargetValue());
     width.reset (sampleRate, kWidthRampSeconds);
     width.setCurrentAndTargetValue (width.getTargetValue());
 
     idleAfterSamples = int (std::round (kIdleAfterSeconds * sampleRate));
-    updateToneFilters();
+    loopTone.prepare (spec);
 
     cutFilter.prepare (sampleRate);
 
@@ -128,8 +117,7 @@ void TapeDelayEngine::clearEchoes() noexcept
     clearTape();
     oversampler.reset();
     tapeMachine.reset();
-    toneLowPass.reset();
-    toneHighPass.reset();
+    loopTone.reset();
     cutFilter.clearStates();
     for (auto& scratch : wetScratch)
         scratch.fill (0.0f);
@@ -145,8 +133,7 @@ void TapeDelayEngine::reset() noexcept
     for (auto& line : delayLines)
         line.rewind();
     reverseGrains.reset();
-    duckAmount = 0.0f;
-    duckEnvelope = 0.0f;
+    ducker.reset();
     stereoSpread.reset();
     cutFilter.reset();
 
@@ -157,37 +144,9 @@ void TapeDelayEngine::reset() noexcept
 void TapeDelayEngine::skipRampsToTargets() noexcept
 {
     currentDelay = targetDelay;
-    toneCurrent = toneTarget;
-    toneApplied = toneTarget;
-    updateToneFilters();
+    loopTone.skipToTarget();
     feedback.setCurrentAndTargetValue (feedback.getTargetValue());
     width.setCurrentAndTargetValue (width.getTargetValue());
-}
-
-void TapeDelayEngine::updateToneFilters() noexcept
-{
-    const auto t = double (toneApplied);
-    const auto lowPassHz =
-        std::min (kMaxCornerRatio * sampleRate, kToneLowPassBaseHz * std::pow (kToneLowPassRange, t));
-    const auto highPassHz = kToneHighPassBaseHz * std::pow (kToneHighPassRange, t);
-    toneLowPass.setLowPass (lowPassHz, kButterworthQ, sampleRate);
-    toneHighPass.setHighPass (highPassHz, kButterworthQ, sampleRate);
-    // A Butterworth low-pass delays low frequencies by sqrt(2) / (2π fc);
-    // reading that much earlier keeps a dark echo on the beat.
-    toneCompensation = std::sqrt (2.0) / (kTwoPi * lowPassHz) * sampleRate;
-}
-
-void TapeDelayEngine::glideTone (int n) noexcept
-{
-    const auto step = float (std::min (1.0, double (n) / (kToneGlideSeconds * sampleRate)));
-    toneCurrent += step * (toneTarget - toneCurrent);
-    if (std::abs (toneCurrent - toneTarget) < kToneSnap)
-        toneCurrent = toneTarget;
-    if (! juce::exactlyEqual (toneCurrent, toneApplied))
-    {
-        toneApplied = toneCurrent;
-        updateToneFilters();
-    }
 }
 
 void TapeDelayEngine::process (float* const* channels, int numChannels, int n, Ramp on, Ramp dry, Ramp wet) noexcept
@@ -211,7 +170,7 @@ void TapeDelayEngine::process (float* const* channels, int numChannels, int n, R
         return;
     }
 
-    glideTone (n);
+    loopTone.glide (n);
 
     if (currentMode == DelayMode::reverse)
         recordReverseInput (channels, nc, n, on);
@@ -227,12 +186,7 @@ void TapeDelayEngine::processIdle (float* const* channels, int nc, int n, Ramp d
     currentDelay = targetDelay;
     feedback.skip (n);
     width.skip (n);
-    if (! juce::exactlyEqual (toneCurrent, toneTarget))
-    {
-        toneCurrent = toneTarget;
-        toneApplied = toneTarget;
-        updateToneFilters();
-    }
+    loopTone.skipToTarget();
 
     if (juce::exactlyEqual (dry.start, 1.0f) && juce::exactlyEqual (dry.end, 1.0f))
         return;
@@ -258,7 +212,7 @@ void TapeDelayEngine::recordReverseInput (float* const* channels, int nc, int n,
 float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept
 {
     const auto& line = delayLines[size_t (channel)];
-    const auto compensation = latencyCompensation + toneCompensation;
+    const auto compensation = latencyCompensation + loopTone.getCompensationSamples();
 
     if (currentMode == DelayMode::octave)
     {
@@ -284,7 +238,7 @@ void TapeDelayEngine::readHeads (int nc, int n) noexcept
 
     for (int j = 0; j < n; ++j)
     {
-        currentDelay += (targetDelay - currentDelay) * delayGlideCoefficient;
+        kDelayGlide.step (currentDelay, targetDelay, delayGlideFraction);
 
         const auto w = (nc == 2 ? 1.0f : 0.0f) * width.getNextValue();
         widthPerSample[size_t (j)] = w;
@@ -339,22 +293,6 @@ bool TapeDelayEngine::advanceModeFade() noexcept
     return false;
 }
 
-float TapeDelayEngine::duckedWetGain (float wetGain, float inputPeak) noexcept
-{
-    if (duckThresholdDb >= kDuckOffAboveDb)
-    {
-        duckAmount = 0.0f;
-        return wetGain;
-    }
-
-    const auto k = inputPeak > duckEnvelope ? duckAttack : duckRelease;
-    duckEnvelope = (1.0f - k) * inputPeak + k * duckEnvelope;
-    const auto levelDb =
-        duckEnvelope > 0.0f ? std::max (20.0f * std::log10 (duckEnvelope), kLevelFloorDb) : kLevelFloorDb;
-    duckAmount = std::clamp ((levelDb - duckThresholdDb) / kDuckRangeDb, 0.0f, 1.0f);
-    return wetGain * (1.0f - kDuckMaxCut * duckAmount);
-}
-
 void TapeDelayEngine::writeFeedback (int nc,
                                      const float* input,
                                      const float* y,
@@ -400,14 +338,12 @@ void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp o
 
         float input[2] = { channels[0][j], nc > 1 ? channels[1][j] : 0.0f };
         const auto inputPeak = std::max (std::abs (input[0]), std::abs (input[1]));
-        const auto g = duckedWetGain (wet.at (j, n), inputPeak);
+        const auto g = ducker.process (wet.at (j, n), inputPeak);
 
         float y[2] = { 0.0f, 0.0f };
         for (int c = 0; c < nc; ++c)
         {
-            const auto shaped = toneHighPass.processSample (
-                c,
-                toneLowPass.processSample (c, double (makeup * wetScratch[size_t (c)][size_t (j)])));
+            const auto shaped = loopTone.process (c, double (makeup * wetScratch[size_t (c)][size_t (j)]));
             auto yc = float (shaped) * modeFade;
             if (! isFinite (yc))
                 yc = 0.0f;

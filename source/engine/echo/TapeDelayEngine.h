@@ -13,11 +13,12 @@
 
 #include "engine/echo/CutFilter.h"
 #include "engine/echo/DelayMode.h"
+#include "engine/echo/Ducker.h"
 #include "engine/echo/HeadReader.h"
+#include "engine/echo/LoopTone.h"
 #include "engine/echo/OctaveShimmer.h"
 #include "engine/echo/ReverseGrains.h"
 #include "engine/echo/StereoSpread.h"
-#include "engine/shared/Biquad.h"
 #include "engine/shared/RingBuffer.h"
 #include "engine/tape/HalfBandOversampler.h"
 #include "engine/tape/TapeMachine.h"
@@ -64,17 +65,17 @@ public:
     void setTargetDelaySamples (double samples) noexcept { targetDelay = samples; }
     void setFeedbackTarget (float value) noexcept { feedback.setTargetValue (value); }
     void setWidthTarget (float value) noexcept { width.setTargetValue (value); }
-    void setToneTarget (float value) noexcept { toneTarget = value; }
+    void setToneTarget (float value) noexcept { loopTone.setTarget (value); }
     void setRequestedMode (int mode) noexcept { requestedMode = DelayMode (juce::jlimit (0, kNumModes - 1, mode)); }
     void setHeads (int choice) noexcept { heads.setChoice (choice); }
-    void setDuckThreshold (float decibels) noexcept { duckThresholdDb = decibels; }
+    void setDuckThreshold (float decibels) noexcept { ducker.setThreshold (decibels); }
     CutFilter& getCutFilter() noexcept { return cutFilter; }
     TapeMachine& getTapeMachine() noexcept { return tapeMachine; }
 
     // Jumps the delay time, tone, feedback and width to their targets at once.
     void skipRampsToTargets() noexcept;
 
-    float getDuckAmount() const noexcept { return duckAmount; }
+    float getDuckAmount() const noexcept { return ducker.getAmount(); }
     double getSampleRate() const noexcept { return sampleRate; }
     double getLatencyCompensation() const noexcept { return latencyCompensation; }
     DelayMode getCurrentMode() const noexcept { return currentMode; }
@@ -83,14 +84,11 @@ public:
 private:
     void clearTape() noexcept;
     void clearEchoes() noexcept;
-    void updateToneFilters() noexcept;
-    void glideTone (int n) noexcept;
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
     void recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept;
     void readHeads (int nc, int n) noexcept;
     float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
-    float duckedWetGain (float wetGain, float inputPeak) noexcept;
     void writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
     void writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
     bool advanceModeFade() noexcept;
@@ -101,7 +99,6 @@ private:
     HalfBandOversampler oversampler;
     TapeMachine tapeMachine;
     double latencyCompensation = 0.0;
-    double toneCompensation = 0.0;
 
     // The tape, one line per channel; both are written every sample, so
     // their writers move together.
@@ -115,11 +112,7 @@ private:
     OctaveShimmer octaveShimmer;
     StereoSpread stereoSpread;
 
-    float duckThresholdDb = 0.0f;
-    float duckEnvelope = 0.0f;
-    float duckAttack = 0.0f;
-    float duckRelease = 0.0f;
-    float duckAmount = 0.0f;
+    Ducker ducker;
 
     float modeFade = 1.0f;
     float modeFadeStep = 1.0f;
@@ -129,16 +122,12 @@ private:
 
     double currentDelay = 0.0;
     double targetDelay = 0.0;
-    double delayGlideCoefficient = 0.0;
+    double delayGlideFraction = 0.0;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedback;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> width;
 
-    float toneCurrent = 1.0f;
-    float toneTarget = 1.0f;
-    float toneApplied = 1.0f;
-    Biquad toneLowPass;
-    Biquad toneHighPass;
+    LoopTone loopTone;
 
     CutFilter cutFilter;
 

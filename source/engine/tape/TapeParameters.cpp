@@ -1,5 +1,7 @@
 #include "engine/tape/TapeParameters.h"
 
+#include "engine/shared/Glide.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -22,11 +24,11 @@ constexpr std::array<TapeParameters::Values, kNumTapeTypes> kTapeTypes { {
 } };
 
 constexpr double kGlideSeconds = 0.025;
-constexpr double kLogSnap = 0.0001;
-constexpr double kGainSnap = 0.0001;
-constexpr double kShapeSnap = 0.00001;
-constexpr double kSpeedSnap = 0.000001;
-constexpr double kWowDepthSnap = 1e-9;
+constexpr Glide kLogGlide { Glide::Scale::logarithmic, 0.0001 };
+constexpr Glide kGainGlide { Glide::Scale::linear, 0.0001 };
+constexpr Glide kShapeGlide { Glide::Scale::linear, 0.00001 };
+constexpr Glide kSpeedGlide { Glide::Scale::linear, 0.000001 };
+constexpr Glide kWowDepthGlide { Glide::Scale::linear, 1e-9 };
 
 constexpr double kDriveRangeDb = 30.0;
 constexpr double kDriveMinDb = -12.0;
@@ -42,50 +44,38 @@ double interpolateLinear (double a, double b, double f) noexcept
     return a + (b - a) * f;
 }
 
-// Moves a value a fraction of the way to its target on a log scale.
-// Returns whether it is still moving.
-bool glideGeometric (double& value, double target, double coefficient) noexcept
-{
-    if (juce::exactlyEqual (value, target))
-        return false;
-    value *= std::pow (target / value, coefficient);
-    if (std::abs (std::log (value / target)) <= kLogSnap)
-        value = target;
-    return ! juce::exactlyEqual (value, target);
-}
+using V = TapeParameters::Values;
 
-bool glideLinear (double& value, double target, double coefficient, double snap) noexcept
+// Every value that glides, with its rule: time constants and frequencies on
+// a log scale, the rest linearly. The wow scale never glides.
+struct GlidingField
 {
-    if (juce::exactlyEqual (value, target))
-        return false;
-    value += (target - value) * coefficient;
-    if (std::abs (value - target) <= snap)
-        value = target;
-    return ! juce::exactlyEqual (value, target);
-}
+    double V::*field;
+    Glide glide;
+};
+constexpr GlidingField kGlidingFields[] = {
+    { &V::tau, kLogGlide },
+    { &V::bump1Frequency, kLogGlide },
+    { &V::highPassFrequency, kLogGlide },
+    { &V::bump2Frequency, kLogGlide },
+    { &V::gapLossFrequency, kLogGlide },
+    { &V::shelfFrequency, kLogGlide },
+    { &V::level, kGainGlide },
+    { &V::bump1Gain, kGainGlide },
+    { &V::bump2Gain, kGainGlide },
+    { &V::shelfGain, kGainGlide },
+    { &V::driveDb, kGainGlide },
+    { &V::amount, kGainGlide },
+    { &V::bump1Q, kShapeGlide },
+    { &V::hysteresisC, kShapeGlide },
+    { &V::speed, kSpeedGlide },
+    { &V::wowDepth, kWowDepthGlide },
+};
 
 bool sameGlidingValues (const TapeParameters::Values& a, const TapeParameters::Values& b) noexcept
 {
-    using V = TapeParameters::Values;
-    // Every field but the wow scale, which never glides.
-    constexpr double V::*fields[] = { &V::tau,
-                                      &V::level,
-                                      &V::bump1Frequency,
-                                      &V::bump1Gain,
-                                      &V::bump1Q,
-                                      &V::highPassFrequency,
-                                      &V::bump2Frequency,
-                                      &V::bump2Gain,
-                                      &V::gapLossFrequency,
-                                      &V::speed,
-                                      &V::hysteresisC,
-                                      &V::shelfFrequency,
-                                      &V::shelfGain,
-                                      &V::driveDb,
-                                      &V::wowDepth,
-                                      &V::amount };
-    for (auto field : fields)
-        if (! juce::exactlyEqual (a.*field, b.*field))
+    for (const auto& f : kGlidingFields)
+        if (! juce::exactlyEqual (a.*f.field, b.*f.field))
             return false;
     return true;
 }
@@ -93,7 +83,7 @@ bool sameGlidingValues (const TapeParameters::Values& a, const TapeParameters::V
 
 void TapeParameters::prepare (double sampleRate) noexcept
 {
-    glideCoefficient = 1.0 - std::exp (-1.0 / (kGlideSeconds * sampleRate));
+    glideFraction = Glide::fractionPerStep (kGlideSeconds, sampleRate);
 }
 
 void TapeParameters::set (float tapeType, float drive, float wow, float amount, bool noRamp) noexcept
@@ -142,24 +132,12 @@ void TapeParameters::set (float tapeType, float drive, float wow, float amount, 
 
 void TapeParameters::glideStep() noexcept
 {
-    const double g = glideCoefficient;
     bool moving = false;
-    moving |= glideGeometric (current.tau, target.tau, g);
-    moving |= glideGeometric (current.bump1Frequency, target.bump1Frequency, g);
-    moving |= glideGeometric (current.highPassFrequency, target.highPassFrequency, g);
-    moving |= glideGeometric (current.bump2Frequency, target.bump2Frequency, g);
-    moving |= glideGeometric (current.gapLossFrequency, target.gapLossFrequency, g);
-    moving |= glideGeometric (current.shelfFrequency, target.shelfFrequency, g);
-    moving |= glideLinear (current.level, target.level, g, kGainSnap);
-    moving |= glideLinear (current.bump1Gain, target.bump1Gain, g, kGainSnap);
-    moving |= glideLinear (current.bump2Gain, target.bump2Gain, g, kGainSnap);
-    moving |= glideLinear (current.shelfGain, target.shelfGain, g, kGainSnap);
-    moving |= glideLinear (current.driveDb, target.driveDb, g, kGainSnap);
-    moving |= glideLinear (current.amount, target.amount, g, kGainSnap);
-    moving |= glideLinear (current.bump1Q, target.bump1Q, g, kShapeSnap);
-    moving |= glideLinear (current.hysteresisC, target.hysteresisC, g, kShapeSnap);
-    moving |= glideLinear (current.speed, target.speed, g, kSpeedSnap);
-    moving |= glideLinear (current.wowDepth, target.wowDepth, g, kWowDepthSnap);
+    for (const auto& f : kGlidingFields)
+    {
+        f.glide.step (current.*f.field, target.*f.field, glideFraction);
+        moving = moving || ! juce::exactlyEqual (current.*f.field, target.*f.field);
+    }
     glidePending = moving;
 }
 } // namespace larchmere

@@ -49,7 +49,7 @@ public:
 private:
     Values current;
     Values target;
-    double glideCoefficient = 0.0;
+    double glideFraction = 0.0;
     bool glidePending = false;
 };
 } // namespace larchmere
