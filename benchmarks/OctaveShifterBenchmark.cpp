@@ -2,7 +2,7 @@
 // one shifter per channel as the engine runs them. Prints the fastest and the
 // median of several repeats.
 
-#include "engine/OctaveShifter.h"
+#include "engine/echo/OctaveShifter.h"
 
 #include <algorithm>
 #include <cmath>

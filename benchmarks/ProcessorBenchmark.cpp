@@ -15,7 +15,7 @@
 //                                 [only this preset, for profiling]
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
-#include "engine/TapeDelayEngine.h"
+#include "engine/echo/TapeDelayEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

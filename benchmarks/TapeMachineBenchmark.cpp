@@ -3,7 +3,7 @@
 // sub-blocks. Prints the fastest and the median of several repeats, in thread CPU time: the
 // fastest is the best estimate of the code's own cost on a shared machine.
 
-#include "engine/TapeMachine.h"
+#include "engine/tape/TapeMachine.h"
 
 #include <algorithm>
 #include <cmath>

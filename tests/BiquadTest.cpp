@@ -1,7 +1,7 @@
 // The biquad designs against the analytic responses of their analogue
 // prototypes, measured by running sines through the filter.
 
-#include "engine/Biquad.h"
+#include "engine/shared/Biquad.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Catmull-Rom fractional read of a circular buffer.
 
-#include "engine/CatmullRom.h"
+#include "engine/shared/CatmullRom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The low and high cut on the echo output: bypass when off, glides, engage
 // fades and the design limit near Nyquist.
 
-#include "engine/CutFilter.h"
+#include "engine/echo/CutFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +127,10 @@ TEST_F (CutFilterTest, EngagedLowCutRemovesTheLowsAndTargetsAreClamped)
     EXPECT_EQ (filter.getLowFrequency(), 20.0f);
     EXPECT_EQ (filter.getHighFrequency(), 20000.0f);
 
-    filter.set (2000.0f, 20000.0f, true);
-    // 100 Hz through a 2 kHz Butterworth high-pass: 12 dB per octave over
-    // 4.3 octaves, about -52 dB. Measured after 0.5 s of settling.
+    filter.set (2000.0f, 20000.0f, true); // clamped to the top of the low cut's range
+    EXPECT_EQ (filter.getLowFrequency(), 1000.0f);
+    // 100 Hz through a 1 kHz Butterworth high-pass: 12 dB per octave over
+    // 3.3 octaves, about -40 dB. Measured after 0.5 s of settling.
     double peak = 0.0;
     for (int i = 0; i < 48000; ++i)
     {
@@ -137,7 +138,7 @@ TEST_F (CutFilterTest, EngagedLowCutRemovesTheLowsAndTargetsAreClamped)
         if (i > 24000)
             peak = std::max (peak, static_cast<double> (std::abs (y)));
     }
-    EXPECT_NEAR (20.0 * std::log10 (peak), -52.0, 1.0);
+    EXPECT_NEAR (20.0 * std::log10 (peak), -40.0, 1.0);
 }
 } // namespace
 } // namespace larchmere

@@ -1,6 +1,6 @@
 // The arithmetic that turns the TIME knob or a note value into seconds.
 
-#include "engine/DelayTimeMapping.h"
+#include "engine/shared/DelayTimeMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The tape model's inline exp, tanh, sin, cos and Langevin function against
 // long-double references over the ranges the model feeds them.
 
-#include "engine/FastMath.h"
+#include "engine/shared/FastMath.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST (FastMathTest, SinAndCosMatchOverTheWowPhaseRange)
 {
     double worst = 0.0;
     sweep (0.0,
-           2.0 * fastmath::kPi,
+           2.0 * kPi,
            100000,
            [&] (double x)
            {

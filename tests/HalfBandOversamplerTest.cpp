@@ -7,7 +7,7 @@
 // of them and not the other. A wrong tap, a phase off by one frame or a
 // history that is not carried over between blocks is off by far more.
 
-#include "engine/HalfBandOversampler.h"
+#include "engine/tape/HalfBandOversampler.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

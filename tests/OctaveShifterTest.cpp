@@ -3,7 +3,7 @@
 // until the next frame, and from then on the shifter sounds exactly like a
 // new one.
 
-#include "engine/OctaveShifter.h"
+#include "engine/echo/OctaveShifter.h"
 
 #include "helpers/SignalAnalysis.h"
 

@@ -4,9 +4,9 @@
 // left and right channels of one signal would drift apart and the single
 // channel form could not stand in for the lanes when reading the code.
 
-#include "engine/PlaybackChain.h"
-#include "engine/RecordChain.h"
-#include "engine/TapeParameters.h"
+#include "engine/tape/PlaybackChain.h"
+#include "engine/tape/RecordChain.h"
+#include "engine/tape/TapeParameters.h"
 
 #include <gtest/gtest.h>
 

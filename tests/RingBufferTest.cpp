@@ -4,8 +4,8 @@
 // go on doing so while the writer overwrites the old contents and after it
 // has gone round.
 
-#include "engine/RingBuffer.h"
-#include "engine/CatmullRom.h"
+#include "engine/shared/RingBuffer.h"
+#include "engine/shared/CatmullRom.h"
 
 #include <gtest/gtest.h>
 

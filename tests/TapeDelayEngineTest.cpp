@@ -4,7 +4,7 @@
 // the reverse recordings, the octave shifters or the diffusers may come back
 // as the new echoes reach the old material's boundary.
 
-#include "engine/TapeDelayEngine.h"
+#include "engine/echo/TapeDelayEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // stays off: with wow the integrator is so sensitive that one rounding step
 // moves peaks, and only levels and spectra can be compared.
 
-#include "engine/TapeMachine.h"
+#include "engine/tape/TapeMachine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // silence, makeup across the drive range, parameter glides, wow limits and
 // recovery from bad input.
 
-#include "engine/TapeMachine.h"
+#include "engine/tape/TapeMachine.h"
 
 #include "helpers/SignalAnalysis.h"
 

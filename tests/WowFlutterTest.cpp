@@ -3,7 +3,7 @@
 // (where the drift's cosine restarts), a change of tape speed, and stretches
 // where nobody reads the offset (the phasors must catch up afterwards).
 
-#include "engine/WowFlutter.h"
+#include "engine/tape/WowFlutter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/state/ParameterLayout.h"
 #include "core/state/PluginState.h"
 #include "core/state/UntrustedText.h"
-#include "engine/DelayTimeMapping.h"
+#include "engine/shared/DelayTimeMapping.h"
 #include "presets/library/FactoryPresets.h"
 
 #include <algorithm>
@@ -28,11 +28,6 @@ constexpr float kToneKnobToUnit = 0.1f;
 constexpr float kMaxFeedback = 1.08f;
 constexpr float kTapeType = 1.0f;
 constexpr float kTapeAmount = 1.0f;
-constexpr float kLowCutMinHz = 20.0f;
-constexpr float kLowCutMaxHz = 2000.0f;
-constexpr float kHighCutMinHz = 1000.0f;
-constexpr float kHighCutMaxHz = 20000.0f;
-constexpr float kDuckMinDb = -40.0f;
 constexpr float kSilentGainDb = -100.0f;
 
 // Mix law: the wet rises to full by 50 %, then the dry
@@ -346,12 +341,14 @@ void LarchmereEffectsAudioProcessor::updateEngineSettings (const larchmere::Play
     // the soft clipper on the tape keeps it bounded.
     tapeDelay.setFeedbackTarget (valueOf (p.delayFeedback) * kPercent * kMaxFeedback);
     tapeDelay.setWidthTarget (juce::jlimit (0.0f, 1.0f, valueOf (p.delayWidth) * kPercent));
-    tapeDelay.getCutFilter().set (juce::jlimit (kLowCutMinHz, kLowCutMaxHz, valueOf (p.delayLowCut)),
-                                  juce::jlimit (kHighCutMinHz, kHighCutMaxHz, valueOf (p.delayHighCut)),
-                                  noRamp);
+    using larchmere::CutFilter;
+    tapeDelay.getCutFilter().set (
+        juce::jlimit (CutFilter::kLowCutMinHz, CutFilter::kLowCutMaxHz, valueOf (p.delayLowCut)),
+        juce::jlimit (CutFilter::kHighCutMinHz, CutFilter::kHighCutMaxHz, valueOf (p.delayHighCut)),
+        noRamp);
     tapeDelay.setRequestedMode (roundedChoice (valueOf (p.delayMode), larchmere::TapeDelayEngine::kNumModes));
     tapeDelay.setHeads (roundedChoice (valueOf (p.delayHeads), larchmere::TapeDelayEngine::kNumHeadChoices));
-    tapeDelay.setDuckThreshold (juce::jlimit (kDuckMinDb, 0.0f, valueOf (p.delayDuck)));
+    tapeDelay.setDuckThreshold (juce::jlimit (larchmere::kDuckMinDb, larchmere::kDuckMaxDb, valueOf (p.delayDuck)));
 
     const auto outputDb = valueOf (p.outputGain);
     setSmootherTarget (delayOnSmoothed, valueOf (p.delayOn) >= 0.5f ? 1.0f : 0.0f, noRamp);

@@ -6,7 +6,7 @@
 
 #include "core/processor/EngineParameterTable.h"
 #include "core/processor/PlayheadInfo.h"
-#include "engine/TapeDelayEngine.h"
+#include "engine/echo/TapeDelayEngine.h"
 #include "presets/library/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

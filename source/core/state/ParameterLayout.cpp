@@ -11,23 +11,7 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kLowCutOffBelowHz = 20.2;
-constexpr double kHighCutOffAboveHz = 19800.0;
 constexpr double kKilo = 1000.0;
-
-// Exponential interpolation between neighbouring scale points; `segment`
-// runs over the scale's index range.
-// A value that is not a number (from a faulty host) stays one: it must not
-// reach the conversion to an index below.
-template <size_t N>
-double scaleValueAt (const std::array<double, N>& scale, double segment)
-{
-    if (std::isnan (segment))
-        return segment;
-    const auto s = std::clamp (segment, 0.0, double (N - 1));
-    const auto i = std::min (size_t (std::floor (s)), N - 2);
-    return scale[i] * std::pow (scale[i + 1] / scale[i], s - double (i));
-}
 
 // Whole numbers round half to even, as the default floating-point rounding does.
 juce::String wholeNumberText (double value, const char* unit)
@@ -236,14 +220,14 @@ juce::String delayTimeText (double position)
 
 juce::String lowCutText (double hz)
 {
-    if (hz <= kLowCutOffBelowHz)
+    if (hz <= kLowCutOffAtOrBelowHz)
         return "Off";
     return hz >= kKilo ? twoDecimalsText (hz / kKilo, " kHz") : wholeNumberText (hz, " Hz");
 }
 
 juce::String highCutText (double hz)
 {
-    if (hz >= kHighCutOffAboveHz)
+    if (hz >= kHighCutOffAtOrAboveHz)
         return "Off";
     return hz >= kKilo ? twoDecimalsText (hz / kKilo, " kHz") : wholeNumberText (hz, " Hz");
 }
@@ -299,7 +283,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (cutParameter (id::delayHighCut, "Delay High Cut", kHighCutScaleHz, 8000.0f, false));
     layout.add (choiceParameter (id::delayMode, "Delay Mode", delayModeChoices()));
     layout.add (choiceParameter (id::delayHeads, "Delay Heads", delayHeadsChoices()));
-    layout.add (steppedParameter (id::delayDuck, "Delay Duck", -40.0f, 0.0f, 0.1f, 0.0f, "dB"));
+    layout.add (steppedParameter (id::delayDuck, "Delay Duck", kDuckMinDb, kDuckMaxDb, 0.1f, 0.0f, "dB"));
     layout.add (steppedParameter (id::outputGain, "Output", -12.0f, 12.0f, 0.1f, 0.0f, "dB"));
     layout.add (switchParameter (id::masterBypass, "Bypass", false));
     return layout;

@@ -1,0 +1,63 @@
+#pragma once
+
+// The low cut and high cut on the echo output. Each is a second-order
+// Butterworth section whose corner glides exponentially (30 ms) so sweeping a
+// knob never zippers, and which is cross-faded in and out (20 ms) instead of
+// being switched, so turning a cut on or off never clicks. A cut that is
+// turned off first glides to the edge of the audio band and only then fades
+// out, so what is faded is already nearly transparent.
+
+#include "engine/shared/Biquad.h"
+
+namespace larchmere
+{
+class CutFilter
+{
+public:
+    // The knobs' ranges: targets outside them are clamped.
+    static constexpr float kLowCutMinHz = float (kLowCutScaleHz.front());
+    static constexpr float kLowCutMaxHz = float (kLowCutScaleHz.back());
+    static constexpr float kHighCutMinHz = float (kHighCutScaleHz.front());
+    static constexpr float kHighCutMaxHz = float (kHighCutScaleHz.back());
+
+    // Stores the sample rate, resets, then designs both filters.
+    void prepare (double sampleRate) noexcept;
+
+    // Sets the target corner frequencies; with noRamp they apply at once.
+    void set (float lowHz, float highHz, bool noRamp) noexcept;
+
+    // Advances the glides and fades by numSamples; call once per sub-block
+    // before filtering. force redesigns both filters even if nothing moved.
+    void update (int numSamples, bool force) noexcept;
+
+    // Jumps to the targets, settles the engages and clears the filter states.
+    void reset() noexcept;
+
+    // Clears only the filter states: what they hold of past audio.
+    void clearStates() noexcept;
+
+    float processSample (int channel, float v) noexcept;
+
+    float getLowFrequency() const noexcept { return lowCurrent; }
+    float getHighFrequency() const noexcept { return highCurrent; }
+    float getLowEngage() const noexcept { return lowEngage; }
+    float getHighEngage() const noexcept { return highEngage; }
+    const BiquadCoefficients& getLowCutCoefficients() const noexcept { return lowCut.getCoefficients(); }
+    const BiquadCoefficients& getHighCutCoefficients() const noexcept { return highCut.getCoefficients(); }
+
+private:
+    float lowEngageTarget() const noexcept;
+    float highEngageTarget() const noexcept;
+    static void moveEngage (float& engage, float target, float step, bool frequencySettled) noexcept;
+
+    double sampleRate = 48000.0;
+    float lowTarget = kLowCutMinHz;
+    float highTarget = kHighCutMaxHz;
+    float lowCurrent = kLowCutMinHz;
+    float highCurrent = kHighCutMaxHz;
+    float lowEngage = 0.0f;
+    float highEngage = 0.0f;
+    Biquad lowCut;  // high-pass
+    Biquad highCut; // low-pass
+};
+} // namespace larchmere

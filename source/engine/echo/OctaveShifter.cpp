@@ -1,0 +1,296 @@
+#include "engine/echo/OctaveShifter.h"
+
+#include "engine/shared/EngineConstants.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace larchmere
+{
+namespace
+{
+constexpr int kPeakReach = 2;               // a peak beats its two neighbours on each side
+constexpr float kOverlapGain = 2.0f / 3.0f; // Hann x Hann at a quarter-frame hop sums to 1.5
+constexpr int kOutputBlockSize = OctaveShifter::kAnalysisHop;
+constexpr int kAccumulatorSize = 2 * OctaveShifter::kFrameSize;
+static_assert (OctaveShifter::kSynthesisHop == 2 * OctaveShifter::kAnalysisHop,
+               "the phase advance is squared: the stretch must be two");
+
+// (a + ib)(c + id), written out so the per-bin loops stay plain arithmetic.
+struct Complex
+{
+    float re, im;
+};
+
+inline Complex multiply (Complex a, Complex b) noexcept
+{
+    return { a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re };
+}
+
+inline Complex conjugate (Complex a) noexcept
+{
+    return { a.re, -a.im };
+}
+
+// Back onto the unit circle: one Newton step of 1 / sqrt (|z|^2) about 1,
+// which squares a magnitude error of e into about e^2, so a phasor turned
+// frame after frame for hours cannot drift off the circle.
+inline Complex renormalise (Complex z) noexcept
+{
+    const auto scale = 1.5f - 0.5f * (z.re * z.re + z.im * z.im);
+    return { z.re * scale, z.im * scale };
+}
+} // namespace
+
+void OctaveShifter::Phasors::assign (float realPart, float imaginaryPart)
+{
+    re.assign (kNumBins, realPart);
+    im.assign (kNumBins, imaginaryPart);
+}
+
+OctaveShifter::OctaveShifter() = default;
+OctaveShifter::~OctaveShifter() = default;
+
+void OctaveShifter::prepare()
+{
+    fft.prepare (kFftOrder);
+
+    window.resize (kFrameSize);
+    synthesisWindow.resize (kFrameSize);
+    for (int i = 0; i < kFrameSize; ++i)
+    {
+        const auto w = 0.5 - 0.5 * std::cos (kTwoPi * i / kFrameSize);
+        window[(size_t)i] = static_cast<float> (w);
+        // The inverse transform leaves every sample kFrameSize times too
+        // large; the window takes that out along with the overlap gain.
+        synthesisWindow[(size_t)i] = static_cast<float> (w * kOverlapGain / kFrameSize);
+    }
+
+    input.prepare (kFrameSize);
+    outputBlock.assign (kOutputBlockSize, 0.0f);
+    accumulator.assign (kAccumulatorSize, 0.0f);
+    magnitudes.assign (kNumBins, 0.0f);
+    for (auto* phasors : { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakAdvance, &peakLock })
+        phasors->assign (1.0f, 0.0f);
+    previousPeak.assign (kNumBins, 0);
+    nearestPeak.assign (kNumBins, 0);
+    isPeak.assign (kNumBins, 0);
+    reset();
+}
+
+void OctaveShifter::reset() noexcept
+{
+    input.rewind();
+    std::fill (outputBlock.begin(), outputBlock.end(), 0.0f);
+    startsAfresh = true;
+    hopCounter = 0;
+    outputReadIndex = 0;
+}
+
+float OctaveShifter::processSample (float x) noexcept
+{
+    if (! fft.isPrepared())
+        return 0.0f;
+
+    input.push (x);
+
+    const float y = outputBlock[(size_t)outputReadIndex];
+    ++outputReadIndex;
+
+    if (++hopCounter == kAnalysisHop)
+    {
+        hopCounter = 0;
+        outputReadIndex = 0;
+        processFrame();
+    }
+    return y;
+}
+
+void OctaveShifter::processFrame() noexcept
+{
+    analyse();
+    findPeaks();
+    advancePeakPhases();
+    lockPhasesToPeaks();
+    synthesise();
+}
+
+// The first frame after a reset finds zero phases and an empty overlap, as
+// if everything had been cleared at the reset.
+void OctaveShifter::startAfresh() noexcept
+{
+    std::fill (previousAnalysisPhases.re.begin(), previousAnalysisPhases.re.end(), 1.0f);
+    std::fill (previousAnalysisPhases.im.begin(), previousAnalysisPhases.im.end(), 0.0f);
+    std::fill (synthesisPhases.re.begin(), synthesisPhases.re.end(), 1.0f);
+    std::fill (synthesisPhases.im.begin(), synthesisPhases.im.end(), 0.0f);
+    std::fill (accumulator.begin(), accumulator.end(), 0.0f);
+    startsAfresh = false;
+}
+
+void OctaveShifter::analyse() noexcept
+{
+    // Last frame's phasors become the previous ones; this frame's overwrite
+    // the older storage.
+    std::swap (analysisPhases, previousAnalysisPhases);
+    if (startsAfresh)
+        startAfresh();
+
+    float* frame = fft.getTimeData();
+    input.copyNewest (frame, kFrameSize);
+    for (int i = 0; i < kFrameSize; ++i)
+        frame[i] *= window[(size_t)i];
+    fft.forward();
+
+    const float* spectrum = fft.getSpectrum();
+    float* phaseRe = analysisPhases.re.data();
+    float* phaseIm = analysisPhases.im.data();
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        const float re = spectrum[2 * k];
+        const float im = spectrum[2 * k + 1];
+        const float magnitude = std::sqrt (re * re + im * im);
+        // A bin without energy has phase 0, as atan2 (0, 0) gives.
+        const bool hasPhase = magnitude > 0.0f;
+        const float inverse = 1.0f / (hasPhase ? magnitude : 1.0f);
+        magnitudes[(size_t)k] = magnitude;
+        phaseRe[k] = hasPhase ? re * inverse : 1.0f;
+        phaseIm[k] = hasPhase ? im * inverse : 0.0f;
+    }
+}
+
+void OctaveShifter::findPeaks() noexcept
+{
+    // Bins near the ends have fewer neighbours; the rest compare all four
+    // without branching, which the compiler turns into vector compares.
+    const float* m = magnitudes.data();
+    auto isPeakNearEnd = [m] (int k)
+    {
+        bool peak = true;
+        for (int n = std::max (0, k - kPeakReach); n <= std::min (kNumBins - 1, k + kPeakReach); ++n)
+            peak = peak && m[n] <= m[k];
+        return peak;
+    };
+    for (int k = 0; k < kPeakReach; ++k)
+    {
+        isPeak[(size_t)k] = isPeakNearEnd (k) ? 1 : 0;
+        isPeak[(size_t)(kNumBins - 1 - k)] = isPeakNearEnd (kNumBins - 1 - k) ? 1 : 0;
+    }
+    unsigned char* peaks = isPeak.data();
+    for (int k = kPeakReach; k < kNumBins - kPeakReach; ++k)
+        peaks[k] = static_cast<unsigned char> ((m[k - 2] <= m[k]) & (m[k - 1] <= m[k]) & (m[k + 1] <= m[k]) &
+                                               (m[k + 2] <= m[k]));
+
+    int lastPeak = 0;
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        if (isPeak[(size_t)k] != 0)
+            lastPeak = k;
+        previousPeak[(size_t)k] = lastPeak;
+    }
+
+    int nextPeak = -1; // none above yet
+    for (int k = kNumBins - 1; k >= 0; --k)
+    {
+        if (isPeak[(size_t)k] != 0)
+            nextPeak = k;
+        const int below = previousPeak[(size_t)k];
+        const bool aboveIsCloser = nextPeak >= 0 && nextPeak - k < k - below;
+        nearestPeak[(size_t)k] = aboveIsCloser ? nextPeak : below;
+    }
+}
+
+// Every peak turns its synthesis phase by twice its analysis phase's turn
+// since the last frame.
+void OctaveShifter::advancePeakPhases() noexcept
+{
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        if (isPeak[(size_t)k] == 0)
+            continue;
+        const auto i = (size_t)k;
+        const Complex now { analysisPhases.re[i], analysisPhases.im[i] };
+        const Complex before { previousAnalysisPhases.re[i], previousAnalysisPhases.im[i] };
+        const auto turn = multiply (now, conjugate (before));
+        const auto advance = multiply (turn, turn);
+        peakAdvance.re[i] = advance.re;
+        peakAdvance.im[i] = advance.im;
+        const auto phase = renormalise (multiply ({ synthesisPhases.re[i], synthesisPhases.im[i] }, advance));
+        synthesisPhases.re[i] = phase.re;
+        synthesisPhases.im[i] = phase.im;
+    }
+}
+
+// Identity phase locking: each bin keeps its analysed offset from its peak.
+void OctaveShifter::lockPhasesToPeaks() noexcept
+{
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        if (isPeak[(size_t)k] == 0)
+            continue;
+        const auto i = (size_t)k;
+        const auto lock = multiply ({ synthesisPhases.re[i], synthesisPhases.im[i] },
+                                    conjugate ({ analysisPhases.re[i], analysisPhases.im[i] }));
+        peakLock.re[i] = lock.re;
+        peakLock.im[i] = lock.im;
+    }
+
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        if (isPeak[(size_t)k] != 0)
+            continue;
+        const auto i = (size_t)k;
+        const auto p = (size_t)nearestPeak[i];
+        const auto phase =
+            multiply ({ analysisPhases.re[i], analysisPhases.im[i] }, { peakLock.re[p], peakLock.im[p] });
+        synthesisPhases.re[i] = phase.re;
+        synthesisPhases.im[i] = phase.im;
+    }
+}
+
+void OctaveShifter::synthesise() noexcept
+{
+    float* spectrum = fft.getSpectrum();
+    const float* phaseRe = synthesisPhases.re.data();
+    const float* phaseIm = synthesisPhases.im.data();
+    for (int k = 0; k < kNumBins; ++k)
+    {
+        const float magnitude = magnitudes[(size_t)k];
+        spectrum[2 * k] = magnitude * phaseRe[k];
+        spectrum[2 * k + 1] = magnitude * phaseIm[k];
+    }
+    fft.inverse();
+
+    const float* frame = fft.getTimeData();
+    for (int i = 0; i < kFrameSize; ++i)
+        accumulator[(size_t)i] += frame[i] * synthesisWindow[(size_t)i];
+
+    for (int i = 0; i < kOutputBlockSize; ++i)
+        outputBlock[(size_t)i] = (accumulator[(size_t)(2 * i)] + accumulator[(size_t)(2 * i + 1)]) * 0.5f;
+
+    std::copy (accumulator.begin() + kSynthesisHop, accumulator.end(), accumulator.begin());
+    std::fill (accumulator.end() - kSynthesisHop, accumulator.end(), 0.0f);
+}
+
+void OctaveShifter::advancePhasesAsIfFrames (long long numFrames) noexcept
+{
+    for (long long n = 0; n < numFrames; ++n)
+        for (int k = 0; k < kNumBins; ++k)
+        {
+            if (isPeak[(size_t)k] == 0)
+                continue;
+            const auto i = (size_t)k;
+            const auto phase = renormalise (
+                multiply ({ synthesisPhases.re[i], synthesisPhases.im[i] }, { peakAdvance.re[i], peakAdvance.im[i] }));
+            synthesisPhases.re[i] = phase.re;
+            synthesisPhases.im[i] = phase.im;
+        }
+    lockPhasesToPeaks();
+}
+
+float OctaveShifter::getSynthesisPhase (int bin) const noexcept
+{
+    const auto i = (size_t)bin;
+    return std::atan2 (synthesisPhases.im[i], synthesisPhases.re[i]);
+}
+} // namespace larchmere

@@ -1,0 +1,41 @@
+#pragma once
+
+// The "Reverse" mode: the input is recorded into its own buffer, and two
+// grains half a cycle apart each sweep their read point from just behind the
+// writer to twice the delay back, so the recording plays backwards at normal
+// speed. Their sin² windows always sum to one.
+
+#include "engine/shared/RingBuffer.h"
+
+#include <array>
+
+namespace larchmere
+{
+class ReverseGrains
+{
+public:
+    // Sizes both channels' recordings; the only call that allocates.
+    void prepare (int length);
+
+    // Forgets the recordings, at constant cost, and restarts the grain cycle.
+    void clear() noexcept;
+
+    // Back to the start of the buffer as well.
+    void reset() noexcept;
+
+    // Records the next input sample of one channel.
+    void record (int channel, float x) noexcept { recordings[size_t (channel)].push (x); }
+
+    // Adds the two grains of one channel to sum, for the sample `offset`
+    // samples past the newest recorded one (a sub-block is recorded before
+    // it is read, so its sample j of n is at offset j - n).
+    float addGrains (int channel, int offset, double delay, float sum) const noexcept;
+
+    // Moves the grain cycle on by one sample at the given delay.
+    void advancePhase (double delay) noexcept;
+
+private:
+    std::array<RingBuffer, 2> recordings;
+    double phase = 0.0;
+};
+} // namespace larchmere

@@ -1,0 +1,83 @@
+#include "engine/echo/StereoSpread.h"
+
+#include "engine/shared/EngineConstants.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace larchmere
+{
+namespace
+{
+constexpr double kDriftHz = 0.37;
+constexpr double kDriftDepthSeconds = 0.0008;
+constexpr double kSpreadFraction = 0.06;
+constexpr double kMinSpreadSeconds = 0.006;
+constexpr double kMaxSpreadSeconds = 0.03;
+constexpr double kPowerSeconds = 1.5;
+constexpr float kMinMidPower = 1.0e-12f;
+constexpr float kMaxLoudnessGain = 2.0f;
+} // namespace
+
+void StereoSpread::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    powerCoefficient = float (1.0 - std::exp (-1.0 / (kPowerSeconds * sampleRate)));
+    reset();
+}
+
+void StereoSpread::reset() noexcept
+{
+    driftPhase = 0.0;
+    clearLoudness();
+}
+
+void StereoSpread::clearLoudness() noexcept
+{
+    midPower = 0.0f;
+    stereoPower = 0.0f;
+}
+
+double StereoSpread::nextOffset (double delaySamples, float w, bool isPingPong) noexcept
+{
+    driftPhase += kDriftHz / sampleRate;
+    if (driftPhase >= 1.0)
+        driftPhase -= 1.0;
+
+    if (isPingPong || ! (w > 0.0f))
+        return 0.0;
+    const auto spreadSeconds =
+        std::clamp (kSpreadFraction * delaySamples / sampleRate, kMinSpreadSeconds, kMaxSpreadSeconds);
+    return (std::sin (kTwoPi * driftPhase) * kDriftDepthSeconds + spreadSeconds) * (double (w) / 2.0) * sampleRate;
+}
+
+void StereoSpread::spread (int nc, const float* y, float w, bool isPingPong, float* out) noexcept
+{
+    if (nc < 2)
+    {
+        out[0] = y[0];
+        return;
+    }
+
+    if (isPingPong)
+    {
+        const auto a = (1.0f + w) * 0.5f;
+        const auto b = (1.0f - w) * 0.5f;
+        out[0] = a * y[0] + b * y[1];
+        out[1] = b * y[0] + a * y[1];
+        return;
+    }
+
+    // The spread decorrelates the sides, which lowers the mid; tracking the
+    // two powers and lifting the mid keeps the echoes as loud in mono.
+    const auto mid = (y[0] + y[1]) * 0.5f;
+    const auto side = (y[0] - y[1]) * 0.5f;
+    midPower += (mid * mid - midPower) * powerCoefficient;
+    stereoPower += ((y[0] * y[0] + y[1] * y[1]) * 0.5f - stereoPower) * powerCoefficient;
+    auto k = 1.0f;
+    if (w > 0.0f && midPower > kMinMidPower)
+        k = std::clamp (std::sqrt (stereoPower / midPower), 1.0f, kMaxLoudnessGain);
+    out[0] = k * mid + side;
+    out[1] = k * mid - side;
+}
+} // namespace larchmere

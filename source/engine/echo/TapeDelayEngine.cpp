@@ -1,0 +1,378 @@
+#include "engine/echo/TapeDelayEngine.h"
+
+#include "engine/shared/EngineConstants.h"
+#include "engine/shared/EngineSpec.h"
+#include "engine/shared/Glide.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace larchmere
+{
+namespace
+{
+// The tape machine's own short delay (its wow centre) and its gap-loss corner.
+constexpr double kTapeBaseDelaySeconds = 0.006;
+constexpr double kTapeLowPassOverrideHz = 7000.0;
+// Residual group delay of the tape chain's filters, measured on an impulse.
+constexpr double kTapeFilterDelaySeconds = 0.000044;
+
+// Room for the longest head read (2 s × 3 heads limited to the line) plus a
+// sub-block and the interpolator's reach.
+constexpr double kLineSeconds = 4.0;
+constexpr int kLineGuardSamples = TapeDelayEngine::kMaxBlock + 16;
+constexpr int kReadMarginSamples = 4;
+
+constexpr double kModeFadeSeconds = 0.01;
+constexpr double kDelayGlideSeconds = 0.12;
+constexpr Glide kDelayGlide { Glide::Scale::linear, 0.0 };
+constexpr double kFeedbackRampSeconds = 0.03;
+constexpr double kWidthRampSeconds = 0.05;
+
+constexpr float kSoftClipKnee = 0.5f;
+constexpr float kMinMakeupDivisor = 0.1f;
+constexpr double kIdleAfterSeconds = 2.5;
+constexpr float kSilenceThreshold = 1.0e-6f;
+
+// Identity up to the knee, then a tanh shoulder that meets it with slope 1 and
+// never exceeds ±1, so feedback above unity saturates instead of running away.
+inline float softClip (float v) noexcept
+{
+    const auto magnitude = std::abs (v);
+    if (magnitude <= kSoftClipKnee)
+        return v;
+    const auto shaped = kSoftClipKnee + kSoftClipKnee * std::tanh (2.0f * (magnitude - kSoftClipKnee));
+    return v < 0.0f ? -shaped : shaped;
+}
+
+inline bool isFinite (float x) noexcept
+{
+    return std::isfinite (x);
+}
+} // namespace
+
+TapeDelayEngine::TapeDelayEngine() = default;
+TapeDelayEngine::~TapeDelayEngine() = default;
+
+void TapeDelayEngine::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    maximumBlock = kMaxBlock;
+    const EngineSpec spec { sampleRate, maximumBlock, 2 };
+
+    oversampler.prepare (maximumBlock);
+
+    const auto tapeBaseDelay = int (std::round (kTapeBaseDelaySeconds * sampleRate));
+    tapeMachine.prepare (sampleRate * 2.0, tapeBaseDelay);
+    tapeMachine.setLowPassOverride (kTapeLowPassOverrideHz);
+
+    latencyCompensation =
+        oversampler.getLatencyInSamples() + double (tapeBaseDelay) + kTapeFilterDelaySeconds * sampleRate;
+
+    lineLength = int (std::ceil (kLineSeconds * sampleRate)) + kLineGuardSamples;
+    for (auto& line : delayLines)
+        line.prepare (lineLength);
+    reverseGrains.prepare (lineLength);
+
+    ducker.prepare (spec);
+    octaveShimmer.prepare (sampleRate);
+
+    modeFadeStep = float (1.0 / (kModeFadeSeconds * sampleRate));
+    for (auto& scratch : wetScratch)
+        scratch.fill (0.0f);
+    widthPerSample.fill (0.0f);
+
+    stereoSpread.prepare (sampleRate);
+    delayGlideFraction = Glide::fractionPerStep (kDelayGlideSeconds, sampleRate);
+    feedback.reset (sampleRate, kFeedbackRampSeconds);
+    feedback.setCurrentAndTargetValue (feedback.getTargetValue());
+    width.reset (sampleRate, kWidthRampSeconds);
+    width.setCurrentAndTargetValue (width.getTargetValue());
+
+    idleAfterSamples = int (std::round (kIdleAfterSeconds * sampleRate));
+    loopTone.prepare (spec);
+
+    cutFilter.prepare (sampleRate);
+
+    reset();
+}
+
+// The tape and what the modes keep of it. The lines and recordings forget
+// rather than zero their storage, so this costs the same at any length.
+void TapeDelayEngine::clearTape() noexcept
+{
+    for (auto& line : delayLines)
+        line.forget();
+    reverseGrains.clear();
+    octaveShimmer.reset();
+}
+
+// Everything that holds some of the echo: the tape and the mode units, and
+// on the way round the loop the oversampler, the tape machine (its short wow
+// delay and its filter and hysteresis states), the tone filters, the wet
+// scratch, the cut filters and the spread's loudness trackers. A mode switch
+// clears all of it, so the new mode starts from input arriving after it.
+void TapeDelayEngine::clearEchoes() noexcept
+{
+    clearTape();
+    oversampler.reset();
+    tapeMachine.reset();
+    loopTone.reset();
+    cutFilter.clearStates();
+    for (auto& scratch : wetScratch)
+        scratch.fill (0.0f);
+    stereoSpread.clearLoudness();
+}
+
+void TapeDelayEngine::reset() noexcept
+{
+    clearEchoes();
+
+    currentMode = requestedMode;
+    modeFade = 1.0f;
+    for (auto& line : delayLines)
+        line.rewind();
+    reverseGrains.reset();
+    ducker.reset();
+    stereoSpread.reset();
+    cutFilter.reset();
+
+    idle = true;
+    silentSamples = 0;
+}
+
+void TapeDelayEngine::skipRampsToTargets() noexcept
+{
+    currentDelay = targetDelay;
+    loopTone.skipToTarget();
+    feedback.setCurrentAndTargetValue (feedback.getTargetValue());
+    width.setCurrentAndTargetValue (width.getTargetValue());
+}
+
+void TapeDelayEngine::process (float* const* channels, int numChannels, int n, Ramp on, Ramp dry, Ramp wet) noexcept
+{
+    const auto nc = std::min (numChannels, 2);
+    if (nc <= 0 || n <= 0)
+        return;
+    n = std::min (n, maximumBlock);
+
+    cutFilter.update (n, false);
+
+    if (idle && requestedMode != currentMode)
+    {
+        currentMode = requestedMode;
+        modeFade = 1.0f;
+    }
+
+    if (idle && on.start <= 0.0f && on.end <= 0.0f)
+    {
+        processIdle (channels, nc, n, dry);
+        return;
+    }
+
+    loopTone.glide (n);
+
+    if (currentMode == DelayMode::reverse)
+        recordReverseInput (channels, nc, n, on);
+
+    readHeads (nc, n);
+    runTapeMachine (nc, n);
+    writeAndMix (channels, nc, n, on, dry, wet);
+    detectIdle (n, on);
+}
+
+void TapeDelayEngine::processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept
+{
+    currentDelay = targetDelay;
+    feedback.skip (n);
+    width.skip (n);
+    loopTone.skipToTarget();
+
+    if (juce::exactlyEqual (dry.start, 1.0f) && juce::exactlyEqual (dry.end, 1.0f))
+        return;
+    for (int c = 0; c < nc; ++c)
+        for (int j = 0; j < n; ++j)
+            channels[c][j] *= dry.at (j, n);
+}
+
+// The whole sub-block is recorded before the heads read it. A mono host
+// records silence on the second channel, which keeps both writers together.
+void TapeDelayEngine::recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept
+{
+    for (int j = 0; j < n; ++j)
+    {
+        const auto gate = on.at (j, n);
+        for (int c = 0; c < 2; ++c)
+            reverseGrains.record (c, c < nc ? gate * channels[c][j] : 0.0f);
+    }
+}
+
+// Reads for sample j of the sub-block, before the write pass has pushed it
+// onto the line: hence the offset j past the writer.
+float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept
+{
+    const auto& line = delayLines[size_t (channel)];
+    const auto compensation = latencyCompensation + loopTone.getCompensationSamples();
+
+    if (currentMode == DelayMode::octave)
+    {
+        const auto delay = std::max (headDelay - compensation, minDelay);
+        const auto direct = line.read (j, delay);
+        const auto shifterInput = line.read (j, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
+        return octaveShimmer.process (channel, direct, shifterInput);
+    }
+
+    if (! heads.isSingleHead() && currentMode != DelayMode::reverse)
+        return heads.read (line, j, headDelay, compensation, minDelay, double (lineLength - kLineGuardSamples));
+
+    const auto result = line.read (j, std::max (headDelay - compensation, minDelay));
+    if (currentMode == DelayMode::reverse)
+        return reverseGrains.addGrains (channel, j - n, currentDelay, result);
+    return result;
+}
+
+void TapeDelayEngine::readHeads (int nc, int n) noexcept
+{
+    const auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
+    const auto minDelay = double (n + kReadMarginSamples);
+
+    for (int j = 0; j < n; ++j)
+    {
+        kDelayGlide.step (currentDelay, targetDelay, delayGlideFraction);
+
+        const auto w = (nc == 2 ? 1.0f : 0.0f) * width.getNextValue();
+        widthPerSample[size_t (j)] = w;
+        const auto offset = stereoSpread.nextOffset (currentDelay, w, isPingPong);
+
+        for (int c = 0; c < nc; ++c)
+        {
+            const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
+            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
+        }
+
+        if (currentMode == DelayMode::reverse)
+            reverseGrains.advancePhase (currentDelay);
+    }
+}
+
+void TapeDelayEngine::runTapeMachine (int nc, int n) noexcept
+{
+    // The oversampler always runs both channels, side by side in its lanes;
+    // a mono host simply leaves the second one silent.
+    if (nc < 2)
+        std::fill (wetScratch[1].begin(), wetScratch[1].begin() + n, 0.0f);
+
+    float* scratch[2] = { wetScratch[0].data(), wetScratch[1].data() };
+    oversampler.processUp (scratch, n);
+
+    float* tapeChannels[2] = { oversampler.getUpsampled (0), oversampler.getUpsampled (1) };
+    tapeMachine.process (tapeChannels, nc, 2 * n, 1.0f, 1.0f);
+
+    oversampler.processDown (scratch, n);
+    makeup = 1.0f / std::max (float (tapeMachine.getMakeupProduct()), kMinMakeupDivisor);
+}
+
+// Returns true at the sample where the fade-out ends and the mode changes.
+bool TapeDelayEngine::advanceModeFade() noexcept
+{
+    if (requestedMode != currentMode)
+    {
+        modeFade -= modeFadeStep;
+        if (modeFade <= 0.0f)
+        {
+            modeFade = 0.0f;
+            currentMode = requestedMode;
+            clearEchoes();
+            return true;
+        }
+    }
+    else if (modeFade < 1.0f)
+    {
+        modeFade = std::min (modeFade + modeFadeStep, 1.0f);
+    }
+    return false;
+}
+
+void TapeDelayEngine::writeFeedback (int nc,
+                                     const float* input,
+                                     const float* y,
+                                     float fb,
+                                     float on,
+                                     bool isPingPong) noexcept
+{
+    for (int c = 0; c < nc; ++c)
+    {
+        float v;
+        if (isPingPong)
+            // The input enters only the left line, as a mono sum; each line is
+            // fed from the other's output, so repeats alternate sides.
+            v = c == 0 ? fb * y[1] + 0.5f * on * (input[0] + input[1]) : fb * y[0];
+        else if (currentMode == DelayMode::reverse)
+            v = fb * y[c];
+        else
+            v = fb * y[c] + on * input[c];
+
+        if (currentMode == DelayMode::octave)
+            v = octaveShimmer.filterFeedback (c, v);
+
+        delayLines[size_t (c)].push (softClip (v));
+    }
+    // A mono host leaves the second line silent, its writer in step.
+    for (int c = nc; c < 2; ++c)
+        delayLines[size_t (c)].push (0.0f);
+}
+
+void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept
+{
+    auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
+    tapePeak = 0.0f;
+
+    for (int j = 0; j < n; ++j)
+    {
+        if (advanceModeFade())
+            isPingPong = currentMode == DelayMode::pingPong && nc == 2;
+        const auto fb =
+            feedback.getNextValue() * (currentMode == DelayMode::octave ? OctaveShimmer::kFeedbackScale : 1.0f);
+        const auto o = on.at (j, n);
+        const auto d = dry.at (j, n);
+
+        float input[2] = { channels[0][j], nc > 1 ? channels[1][j] : 0.0f };
+        const auto inputPeak = std::max (std::abs (input[0]), std::abs (input[1]));
+        const auto g = ducker.process (wet.at (j, n), inputPeak);
+
+        float y[2] = { 0.0f, 0.0f };
+        for (int c = 0; c < nc; ++c)
+        {
+            const auto shaped = loopTone.process (c, double (makeup * wetScratch[size_t (c)][size_t (j)]));
+            auto yc = float (shaped) * modeFade;
+            if (! isFinite (yc))
+                yc = 0.0f;
+            y[c] = yc;
+            tapePeak = std::max (tapePeak, std::abs (yc));
+        }
+
+        writeFeedback (nc, input, y, fb, o, isPingPong);
+
+        float out[2];
+        stereoSpread.spread (nc, y, widthPerSample[size_t (j)], isPingPong, out);
+
+        for (int c = 0; c < nc; ++c)
+            channels[c][j] = cutFilter.processSample (c, out[c]) * g + d * input[c];
+    }
+}
+
+void TapeDelayEngine::detectIdle (int n, Ramp on) noexcept
+{
+    if (on.start <= 0.0f && on.end <= 0.0f && tapePeak < kSilenceThreshold)
+    {
+        silentSamples += n;
+        if (silentSamples > idleAfterSamples)
+            reset();
+    }
+    else
+    {
+        silentSamples = 0;
+        idle = false;
+    }
+}
+} // namespace larchmere

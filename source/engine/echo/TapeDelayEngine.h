@@ -1,0 +1,140 @@
+#pragma once
+
+// The echo: a stereo tape loop read by up to three playback heads. Each
+// sub-block the heads are read, the echoes pass once through the tape machine
+// at twice the sample rate, then through the tone filters, and are written
+// back through a soft clipper, so every trip around the loop is coloured
+// again as on a real machine. Around that loop sit the four modes, the stereo
+// spread, ducking under the input and the low/high cuts on the wet output.
+//
+// Everything is sized in prepare(); process() never allocates, locks or
+// throws. When the delay is off and the tape has been silent for a while the
+// engine clears itself and passes the dry signal through at almost no cost.
+
+#include "engine/echo/CutFilter.h"
+#include "engine/echo/DelayMode.h"
+#include "engine/echo/Ducker.h"
+#include "engine/echo/HeadReader.h"
+#include "engine/echo/LoopTone.h"
+#include "engine/echo/OctaveShimmer.h"
+#include "engine/echo/ReverseGrains.h"
+#include "engine/echo/StereoSpread.h"
+#include "engine/shared/RingBuffer.h"
+#include "engine/tape/HalfBandOversampler.h"
+#include "engine/tape/TapeMachine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace larchmere
+{
+class TapeDelayEngine
+{
+public:
+    // A gain that moves linearly across a sub-block; sample j of n uses
+    // start + (end - start) * (j + 1) / n, so the last sample lands on end.
+    struct Ramp
+    {
+        float start = 1.0f;
+        float end = 1.0f;
+
+        float at (int j, int n) const noexcept { return start + (end - start) * float (j + 1) / float (n); }
+    };
+
+    static constexpr int kMaxBlock = 32;
+    static constexpr int kNumModes = kNumDelayModes;
+    static constexpr int kNumHeadChoices = HeadReader::kNumChoices;
+
+    TapeDelayEngine();
+    ~TapeDelayEngine();
+
+    // Sizes every buffer for the sample rate and ends in reset().
+    void prepare (double newSampleRate);
+
+    // Clears the tape and every state and enters idle.
+    void reset() noexcept;
+
+    // Processes n <= kMaxBlock samples of up to two channels in place.
+    void process (float* const* channels, int numChannels, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
+
+    // Settings, written between sub-blocks by the processor.
+    void setTargetDelaySamples (double samples) noexcept { targetDelay = samples; }
+    void setFeedbackTarget (float value) noexcept { feedback.setTargetValue (value); }
+    void setWidthTarget (float value) noexcept { width.setTargetValue (value); }
+    void setToneTarget (float value) noexcept { loopTone.setTarget (value); }
+    void setRequestedMode (int mode) noexcept { requestedMode = DelayMode (juce::jlimit (0, kNumModes - 1, mode)); }
+    void setHeads (int choice) noexcept { heads.setChoice (choice); }
+    void setDuckThreshold (float decibels) noexcept { ducker.setThreshold (decibels); }
+    CutFilter& getCutFilter() noexcept { return cutFilter; }
+    TapeMachine& getTapeMachine() noexcept { return tapeMachine; }
+
+    // Jumps the delay time, tone, feedback and width to their targets at once.
+    void skipRampsToTargets() noexcept;
+
+    float getDuckAmount() const noexcept { return ducker.getAmount(); }
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getLatencyCompensation() const noexcept { return latencyCompensation; }
+    DelayMode getCurrentMode() const noexcept { return currentMode; }
+    bool isIdle() const noexcept { return idle; }
+
+private:
+    void clearTape() noexcept;
+    void clearEchoes() noexcept;
+    void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
+    void recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept;
+    void readHeads (int nc, int n) noexcept;
+    float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
+    void runTapeMachine (int nc, int n) noexcept;
+    void writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
+    void writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
+    bool advanceModeFade() noexcept;
+    void detectIdle (int n, Ramp on) noexcept;
+
+    double sampleRate = 48000.0;
+    int maximumBlock = kMaxBlock;
+    HalfBandOversampler oversampler;
+    TapeMachine tapeMachine;
+    double latencyCompensation = 0.0;
+
+    // The tape, one line per channel; both are written every sample, so
+    // their writers move together.
+    std::array<RingBuffer, 2> delayLines;
+    int lineLength = 1;
+
+    DelayMode currentMode = DelayMode::tape;
+    DelayMode requestedMode = DelayMode::tape;
+    HeadReader heads;
+    ReverseGrains reverseGrains;
+    OctaveShimmer octaveShimmer;
+    StereoSpread stereoSpread;
+
+    Ducker ducker;
+
+    float modeFade = 1.0f;
+    float modeFadeStep = 1.0f;
+
+    std::array<std::array<float, kMaxBlock>, 2> wetScratch {};
+    std::array<float, kMaxBlock> widthPerSample {};
+
+    double currentDelay = 0.0;
+    double targetDelay = 0.0;
+    double delayGlideFraction = 0.0;
+
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedback;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> width;
+
+    LoopTone loopTone;
+
+    CutFilter cutFilter;
+
+    bool idle = true;
+    int silentSamples = 0;
+    int idleAfterSamples = 0;
+    float tapePeak = 0.0f;
+    float makeup = 1.0f;
+};
+} // namespace larchmere

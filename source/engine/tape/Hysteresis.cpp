@@ -1,0 +1,122 @@
+#include "engine/tape/Hysteresis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace larchmere
+{
+namespace
+{
+constexpr double kFieldPerSubstep = 0.6;
+constexpr double kMinDenominator = 0.000001;
+constexpr double kSubstepFraction[Hysteresis::kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
+} // namespace
+
+void Hysteresis::prepare (double newStepRate) noexcept
+{
+    stepRate = newStepRate;
+    for (int r = 1; r <= kMaxSubsteps; ++r)
+        substepDuration[r] = 1.0 / (stepRate * r);
+    reset();
+}
+
+void Hysteresis::reset() noexcept
+{
+    for (int lane = 0; lane < kLanes; ++lane)
+    {
+        previousField[lane] = 0.0;
+        magnetisation[lane] = 0.0;
+    }
+}
+
+void Hysteresis::setParameters (double newC, float newDrive, float newOutputNormalisation) noexcept
+{
+    const double c = newC;
+    pinning = (1.0 - c) * kPinning;
+    irreversible = 1.0 - c;
+    reversible = kSaturation * c;
+    coupling = kCoupling * c * kSaturation;
+    drive = newDrive;
+    outputNormalisation = newOutputNormalisation;
+}
+
+// dM/dt at field H and magnetisation M while the field moves at fieldRate.
+// With the Langevin function as L = P / D and L' = S / D^2, every term goes
+// over one common denominator, so a step costs a single division: with
+// T = Ms P - M D (the distance to the anhysteretic curve, times D),
+// den D = (1 - c) delta k D - alpha T and the coupling D^2 = D^2 - alpha c Ms S,
+//   dM/dt = [Ms c S den + (1 - c) T D^2 (T delta > 0)] / (den coupling) x dH/dt.
+// D is positive, so every sign test reads the same on the scaled terms.
+inline fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
+                                                         fastmath::Double2 fieldRate,
+                                                         fastmath::Double2 m) const noexcept
+{
+    using fastmath::Double2;
+    using fastmath::splat;
+    const auto langevin = fastmath::langevinRatio (field + kCoupling * m);
+    const Double2 d = langevin.denominator;
+    const Double2 d2 = d * d;
+
+    const auto rising = fieldRate >= splat (0.0);
+    const Double2 towardsAnhysteretic = kSaturation * langevin.numerator - m * d;
+    const Double2 pinningTerm = xsimd::select (rising, splat (pinning), splat (-pinning));
+    Double2 denominator = pinningTerm * d - kCoupling * towardsAnhysteretic;
+    const Double2 smallest = kMinDenominator * d;
+    const auto tooSmall = xsimd::abs (denominator) < smallest;
+    denominator = xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
+
+    const auto approaching = xsimd::select (rising, towardsAnhysteretic, -towardsAnhysteretic) > splat (0.0);
+    const Double2 irreversibleTerm = xsimd::select (approaching, irreversible * towardsAnhysteretic * d2, splat (0.0));
+    const Double2 reversibleTerm = reversible * langevin.slopeNumerator * denominator;
+    const Double2 couplingTerm = d2 - coupling * langevin.slopeNumerator;
+    return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm) * fieldRate;
+}
+
+void Hysteresis::process (double (&lanes)[kLanes]) noexcept
+{
+    using fastmath::Double2;
+    using fastmath::splat;
+    alignas (16) double fieldInput[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane)
+        fieldInput[lane] = static_cast<float> (lanes[lane]) * drive * (1.0 / kFieldLimit);
+    const Double2 start = Double2::load_unaligned (previousField);
+    const Double2 field = kFieldLimit * fastmath::tanh (Double2::load_aligned (fieldInput));
+    const Double2 fieldStep = field - start;
+
+    // ceil(|step| / 0.6) substeps, 1 to 4: one plus the number of the three
+    // thresholds a lane passes. The per-count values then come from the tables.
+    const Double2 steps = xsimd::abs (fieldStep) * (1.0 / kFieldPerSubstep);
+    auto oneIf = [] (auto passed) { return xsimd::select (passed, splat (1.0), splat (0.0)); };
+    const Double2 counts =
+        1.0 + (oneIf (steps > splat (1.0)) + oneIf (steps > splat (2.0)) + oneIf (steps > splat (3.0)));
+    alignas (16) double countLanes[kLanes];
+    counts.store_aligned (countLanes);
+    const int substeps[kLanes] = { static_cast<int> (countLanes[0]), static_cast<int> (countLanes[1]) };
+    auto bySubsteps = [&] (const double (&values)[kMaxSubsteps + 1]) {
+        return Double2 { values[substeps[0]], values[substeps[1]] };
+    };
+    const Double2 dt = bySubsteps (substepDuration);
+    const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
+    const Double2 fieldRate = stepRate * fieldStep;
+
+    Double2 m = Double2::load_unaligned (magnetisation);
+    for (int k = 0; k < kMaxSubsteps; ++k)
+    {
+        const Double2 substep = splat (double (k));
+        const auto active = substep < counts;
+        if (! xsimd::any (active))
+            break;
+        const Double2 k1 = magnetisationSlope (start + substep * perSubstep, fieldRate, m);
+        const Double2 k2 = magnetisationSlope (start + (substep + 0.5) * perSubstep, fieldRate, m + 0.5 * dt * k1);
+        m = xsimd::select (active, m + dt * k2, m);
+    }
+
+    // Limited to +-Ms; a NaN (the only value the limits let through) becomes 0.
+    m = fastmath::clampLanes (m, -kSaturation, kSaturation);
+    m = xsimd::select (m == m, m, splat (0.0));
+    m.store_unaligned (magnetisation);
+    field.store_unaligned (previousField);
+    for (int lane = 0; lane < kLanes; ++lane)
+        lanes[lane] = static_cast<float> (magnetisation[lane] * (1.0 / kSaturation)) * outputNormalisation;
+}
+} // namespace larchmere

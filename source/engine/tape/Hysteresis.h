@@ -1,0 +1,56 @@
+#pragma once
+
+// The magnetic heart of the tape: a Jiles-Atherton hysteresis (with the shape
+// parameter folded into the field), integrated per sample with midpoint
+// Runge-Kutta steps whose count, 1 to 4, follows the field's slope so that
+// quiet material costs least. The field is soft-limited to +-12. Both
+// channels step together in the lanes of one SIMD register; a channel that
+// needs fewer substeps keeps its magnetisation while the other finishes. A
+// non-finite magnetisation is replaced by 0, so the model recovers by itself.
+
+#include "engine/shared/FastMath.h"
+
+namespace larchmere
+{
+class Hysteresis
+{
+public:
+    static constexpr int kLanes = 2;
+
+    // stepRate is the model's sample rate.
+    void prepare (double stepRate) noexcept;
+    void reset() noexcept;
+
+    // c: the reversible fraction; drive scales the field in; the output is
+    // the magnetisation over Ms times outputNormalisation.
+    void setParameters (double c, float drive, float outputNormalisation) noexcept;
+
+    // One sample of both lanes, in place.
+    void process (double (&lanes)[kLanes]) noexcept;
+
+    static constexpr double kSaturation = 15.9; // Ms
+    static constexpr double kPinning = 1.23;    // k
+    static constexpr double kCoupling = 0.0016; // alpha
+    static constexpr double kFieldLimit = 12.0;
+    static constexpr int kMaxSubsteps = 4;
+
+private:
+    fastmath::Double2 magnetisationSlope (fastmath::Double2 field,
+                                          fastmath::Double2 fieldRate,
+                                          fastmath::Double2 magnetisation) const noexcept;
+
+    double stepRate = 96000.0;
+    double substepDuration[kMaxSubsteps + 1] = {}; // 1 / (step rate x substeps), by substep count
+    // The slope's products of the reversible fraction c, formed once per
+    // setting instead of once per sample.
+    static constexpr double kDefaultC = 0.6;
+    double pinning = (1.0 - kDefaultC) * kPinning;         // (1 - c) k
+    double irreversible = 1.0 - kDefaultC;                 // 1 - c
+    double reversible = kSaturation * kDefaultC;           // Ms c
+    double coupling = kCoupling * kDefaultC * kSaturation; // alpha c Ms
+    float drive = 1.0f;
+    float outputNormalisation = 1.0f;
+    double previousField[kLanes] = {};
+    double magnetisation[kLanes] = {};
+};
+} // namespace larchmere

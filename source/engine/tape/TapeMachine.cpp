@@ -1,0 +1,259 @@
+#include "engine/tape/TapeMachine.h"
+
+#include "engine/shared/CatmullRom.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace larchmere
+{
+namespace
+{
+// The wow's delay swing and the tape buffer around it.
+constexpr double kWowRangeSeconds = 0.0055;
+constexpr int kBufferGuardSamples = 8;
+constexpr float kMinReadDelay = 3.0f;
+constexpr int kReadGuardSamples = 4;
+
+// Gain staging
+constexpr double kReferenceLevelDb = 18.0;
+constexpr double kInputGainPower = 0.6;
+constexpr double kInputGainDivisor = 1.9952623149688795; // 10^0.3
+constexpr double kWidthSlope = 0.338;
+constexpr double kWidthOffset = 0.0019;
+constexpr double kNormalisationKnee = 0.35;
+
+double interpolateLinear (double a, double b, double f) noexcept
+{
+    return a + (b - a) * f;
+}
+
+// Level compensation A(c): keeps the loudness of the hysteresis steady
+// across coercivities.
+double levelCompensation (double c) noexcept
+{
+    constexpr std::array<std::array<double, 2>, 8> points { {
+        { 0.55, 1.0 },
+        { 0.6, 1.15 },
+        { 0.65, 1.25 },
+        { 0.7, 1.335 },
+        { 0.75, 1.42 },
+        { 0.8, 1.46 },
+        { 0.9, 1.46 },
+        { 0.95, 1.43 },
+    } };
+
+    if (c <= points.front()[0])
+        return points.front()[1];
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        if (c <= points[i][0])
+        {
+            const double f = (c - points[i - 1][0]) / (points[i][0] - points[i - 1][0]);
+            return interpolateLinear (points[i - 1][1], points[i][1], f);
+        }
+    }
+    return points.back()[1];
+}
+} // namespace
+
+TapeMachine::TapeMachine()
+{
+    setParameters (1.0f, 0.0f, 0.0f, 1.0f, true);
+}
+
+void TapeMachine::prepare (double newSampleRate, int baseDelaySamples)
+{
+    sampleRate = newSampleRate;
+    parameters.prepare (sampleRate);
+    wow.prepare (sampleRate);
+    record.prepare (sampleRate);
+    hysteresis.prepare (sampleRate);
+    playback.prepare (sampleRate);
+
+    wowRange = static_cast<float> (kWowRangeSeconds * sampleRate);
+    inverseWowRange = 1.0 / wowRange;
+    baseDelay = static_cast<float> (2 * baseDelaySamples);
+    bufferLength = static_cast<int> (std::ceil (kWowRangeSeconds * sampleRate + baseDelay)) + kBufferGuardSamples;
+    for (auto& buffer : buffers)
+        buffer.assign (static_cast<size_t> (bufferLength), 0.0f);
+
+    updateDerived();
+    reset();
+}
+
+void TapeMachine::reset() noexcept
+{
+    for (auto& buffer : buffers)
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writeIndex = 0;
+    recordState = {};
+    playbackState = {};
+    hysteresis.reset();
+    wow.reset();
+}
+
+void TapeMachine::setLowPassOverride (double frequencyHz) noexcept
+{
+    lowPassOverride = frequencyHz;
+    updateDerived();
+}
+
+void TapeMachine::setParameters (float tapeType, float drive, float wowAmount, float amount, bool noRamp) noexcept
+{
+    parameters.set (tapeType, drive, wowAmount, amount, noRamp);
+    if (noRamp)
+        updateDerived();
+}
+
+// The gains between the stages, from the tape's level, drive and
+// coercivity: D drives the hysteresis, Gi the record saturation, and N
+// brings the hysteresis output back to about unity for small signals.
+void TapeMachine::updateDerived() noexcept
+{
+    const auto& current = parameters.getCurrent();
+    const double fs = sampleRate;
+    const double c = current.hysteresisC;
+
+    const double u = std::pow (10.0, (current.level - kReferenceLevelDb) / 20.0);
+    const double v = std::pow (10.0, current.driveDb / 20.0);
+    const double widthFactor = kWidthSlope * c - kWidthOffset;
+    const double drive = larchmere::levelCompensation (c) * v / u;
+    const double widthDrive = widthFactor * drive;
+    const double knee = std::sqrt (1.0 + (kNormalisationKnee * widthDrive) * (kNormalisationKnee * widthDrive));
+    const auto hysteresisDrive = static_cast<float> (drive);
+    const auto inputGain = static_cast<float> (std::pow (v, kInputGainPower) / (kInputGainDivisor * u));
+    const auto outputNormalisation = static_cast<float> (knee / widthDrive);
+    makeupProduct = static_cast<double> (outputNormalisation) * hysteresisDrive * widthFactor;
+
+    record.setParameters (inputGain, current.tau, fs);
+    hysteresis.setParameters (c, hysteresisDrive, outputNormalisation);
+    playback.setParameters (current, lowPassOverride, fs);
+    wow.setSpeed (current.speed);
+}
+
+// Records a run of input samples per channel and reads the wow-modulated
+// tape and the dry reference behind it. The wow's offsets come first, for the
+// whole run, so that their soft limit runs two samples at a time in the lanes.
+void TapeMachine::readTape (float* const* channels, int numChannels, int start, int count, const double* mix) noexcept
+{
+    alignas (16) double limited[kChunk + 1];
+    bool wobbling = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const double depth = mix[i] * parameters.getCurrent().wowDepth;
+        limited[i] = depth > 0.0 ? wow.offsetSamples (depth) * inverseWowRange : 0.0;
+        wobbling = wobbling || depth > 0.0;
+        wow.advance();
+    }
+    limited[count] = 0.0;
+    if (wobbling)
+        for (int i = 0; i < count; i += 2)
+            fastmath::tanh (Lanes::load_aligned (limited + i)).store_aligned (limited + i);
+
+    const int dryOffset = static_cast<int> (baseDelay);
+    for (int i = 0; i < count; ++i)
+    {
+        float readDelay = static_cast<float> (limited[i]) * wowRange + baseDelay;
+        readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
+        lastReadDelay = readDelay;
+
+        const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
+        const auto taps = catmullRomTaps (bufferLength, writeIndex, readDelay);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* buffer = buffers[c].data();
+            // A non-finite sample would poison every filter state for good; the
+            // tape records it as silence instead.
+            const float input = channels[c][start + i];
+            buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
+            scratch.wet[c][i] = catmullRomAt (buffer, taps);
+            // The dry reference sits at the whole-sample base delay, where the
+            // interpolated read is the stored sample itself.
+            scratch.dry[c][i] = buffer[dryIndex];
+        }
+
+        if (++writeIndex >= bufferLength)
+            writeIndex = 0;
+    }
+}
+
+// A run of samples with fixed coefficients, stage by stage: the record and
+// playback stages of successive samples do not wait for each other (only the
+// hysteresis carries state from sample to sample), so the processor overlaps
+// them instead of waiting out each sample's chain of tanh in turn. Both
+// channels share each stage in the lanes of one register; with one channel
+// the second lane repeats the first and is never written out.
+void TapeMachine::processRun (float* const* channels,
+                              int numChannels,
+                              int start,
+                              int count,
+                              const double* mix,
+                              bool colour) noexcept
+{
+    readTape (channels, numChannels, start, count, mix);
+
+    if (! colour)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            std::copy (scratch.wet[c], scratch.wet[c] + count, channels[c] + start);
+        return;
+    }
+
+    const int second = numChannels - 1; // the lane-1 source: the first channel again in mono
+    for (int i = 0; i < count; ++i)
+    {
+        const Lanes x { static_cast<double> (scratch.wet[0][i]), static_cast<double> (scratch.wet[second][i]) };
+        record.process (recordState, x).store_aligned (scratch.taped[i]);
+    }
+
+    for (int i = 0; i < count; ++i)
+        hysteresis.process (scratch.taped[i]);
+
+    const double amount = parameters.getCurrent().amount;
+    for (int i = 0; i < count; ++i)
+    {
+        alignas (16) double z[kMaxChannels];
+        playback.process (playbackState, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const double dry = scratch.dry[c][i];
+            channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z[c] - dry));
+        }
+    }
+}
+
+void TapeMachine::process (float* const* channels,
+                           int numChannels,
+                           int numSamples,
+                           float mixStart,
+                           float mixEnd) noexcept
+{
+    if (bufferLength <= 0)
+        return; // not prepared: leave the audio as it is
+
+    numChannels = std::min (numChannels, kMaxChannels);
+    const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
+    auto mixAt = [&] (int j) { return mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples; };
+
+    int j = 0;
+    while (j < numSamples)
+    {
+        // While gliding, every sample gets freshly designed coefficients.
+        const bool gliding = parameters.isGliding();
+        if (gliding)
+        {
+            parameters.glideStep();
+            updateDerived();
+        }
+
+        const int count = gliding ? 1 : std::min (kChunk, numSamples - j);
+        double mix[kChunk];
+        for (int i = 0; i < count; ++i)
+            mix[i] = mixAt (j + i);
+        processRun (channels, numChannels, j, count, mix, colour);
+        j += count;
+    }
+}
+} // namespace larchmere
