@@ -57,6 +57,22 @@ if(TARGET larchmere_editorhost_tests)
     add_dependencies(larchmere_editorhost_tests LarchmereTapeDelay_VST3)
 endif()
 
+# Tests that open windows on a bare X server.
+foreach(windowed_tests IN ITEMS larchmere_editor_tests larchmere_editorhost_tests)
+    if(TARGET ${windowed_tests})
+        target_link_libraries(${windowed_tests} PRIVATE larchmere_headless_display)
+    endif()
+endforeach()
+
+# The render tests exercise the renderer's pieces in-process and run the
+# finished tool as a child process.
+if(TARGET larchmere_render_tests)
+    target_link_libraries(larchmere_render_tests PRIVATE larchmere_render_core)
+    add_dependencies(larchmere_render_tests larchmere-render)
+    target_compile_definitions(larchmere_render_tests PRIVATE
+        "LARCHMERE_RENDER_TOOL=\"$<TARGET_FILE:larchmere-render>\"")
+endif()
+
 # Installation and removal: the install scripts run on a stand-in build in
 # scratch folders, so this needs no build and touches no real home.
 add_test(NAME install_uninstall
