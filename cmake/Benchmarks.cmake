@@ -9,3 +9,8 @@ foreach(source IN LISTS larchmere_benchmark_sources)
     target_link_libraries(bench_${name} PRIVATE LarchmereTapeDelay)
     target_include_directories(bench_${name} PRIVATE "${CMAKE_SOURCE_DIR}/benchmarks" "${CMAKE_SOURCE_DIR}/tests")
 endforeach()
+
+# The renderer's speed benchmark uses the renderer's pieces.
+if(TARGET bench_OfflineRenderSpeed)
+    target_link_libraries(bench_OfflineRenderSpeed PRIVATE larchmere_render_core)
+endif()

@@ -49,7 +49,7 @@ function(larchmere_add_fuzzers)
         return()
     endif()
     file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp")
-    file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/larchmere-render/*.cpp")
+    file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/shipped/larchmere-render/*.cpp")
     set(juce_modules "${LARCHMERE_JUCE_DIR}/modules")
     set_source_files_properties(
         ${own_sources} ${fuzz_sources}

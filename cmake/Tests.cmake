@@ -1,13 +1,22 @@
-# Tests: the files directly in tests/ make the executable "larchmere_tests";
-# every sub-folder of tests/ (other than helpers/) makes one more executable,
-# "larchmere_<folder>_tests", for tests that need a process of their own
-# (replaced allocation functions, sanitizers, a display, the built bundle).
+# Tests, grouped by the subsystem they test: tests/engine/, tests/core/,
+# tests/presets/, tests/editor/. Every
+# plain test of a subsystem sits in its folder, and all of them together
+# make the one executable "larchmere_tests".
+#
+# A test that needs a process of its own (it opens windows, replaces the
+# allocation functions, runs under a sanitizer or loads the built bundle)
+# sits one level down and makes an executable of its own:
+#   tests/<subsystem>/<folder>/  makes "larchmere_<subsystem>_<folder>_tests"
+#                                (tests/editor/window/, tests/presets/bar/);
+#   tests/<folder>/              any other folder, for tests of the whole
+#                                plug-in or of a tool, makes
+#                                "larchmere_<folder>_tests" (realtime, stress,
+#                                fuzz, vst3, editorhost, render).
 # tests/helpers/ holds headers shared by all of them and the common main
 # function, which keeps JUCE initialised for the whole run. Only tests/vst3/
 # and tests/editorhost/ load the built VST3, so only their executables wait
-# for the bundle. A
-# sub-folder holding only scripts (tests/install/) makes no executable; its
-# test is added below.
+# for the bundle. A folder holding only scripts (tests/install/) makes no
+# executable; its test is added below.
 include(CTest)
 if(NOT BUILD_TESTING)
     return()
@@ -15,6 +24,8 @@ endif()
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+set(larchmere_test_subsystems core presets editor engine)
 
 function(larchmere_add_test_executable name)
     add_executable(${name} ${ARGN} "${CMAKE_SOURCE_DIR}/tests/helpers/TestMain.cpp")
@@ -24,7 +35,27 @@ function(larchmere_add_test_executable name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# Adds an executable named larchmere_<prefix><folder>_tests for every
+# sub-folder of `parent` that holds C++ files.
+function(larchmere_add_own_process_tests parent prefix)
+    file(GLOB dirs LIST_DIRECTORIES true "${parent}/*")
+    foreach(dir IN LISTS dirs)
+        get_filename_component(folder "${dir}" NAME)
+        if(IS_DIRECTORY "${dir}")
+            file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+            if(sources)
+                larchmere_add_test_executable(larchmere_${prefix}${folder}_tests ${sources})
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 file(GLOB larchmere_test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/*.cpp")
+foreach(subsystem IN LISTS larchmere_test_subsystems)
+    file(GLOB subsystem_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${subsystem}/*.cpp")
+    list(APPEND larchmere_test_sources ${subsystem_sources})
+    larchmere_add_own_process_tests("${CMAKE_SOURCE_DIR}/tests/${subsystem}" "${subsystem}_")
+endforeach()
 if(larchmere_test_sources)
     larchmere_add_test_executable(larchmere_tests ${larchmere_test_sources})
 endif()
@@ -32,7 +63,7 @@ endif()
 file(GLOB larchmere_test_dirs LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/tests/*")
 foreach(dir IN LISTS larchmere_test_dirs)
     get_filename_component(area "${dir}" NAME)
-    if(IS_DIRECTORY "${dir}" AND NOT area STREQUAL "helpers")
+    if(IS_DIRECTORY "${dir}" AND NOT area STREQUAL "helpers" AND NOT area IN_LIST larchmere_test_subsystems)
         file(GLOB area_sources CONFIGURE_DEPENDS "${dir}/*.cpp")
         if(area_sources)
             larchmere_add_test_executable(larchmere_${area}_tests ${area_sources})
@@ -55,6 +86,22 @@ if(TARGET larchmere_editorhost_tests)
     target_compile_definitions(larchmere_editorhost_tests PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\"")
     add_dependencies(larchmere_editorhost_tests LarchmereTapeDelay_VST3)
+endif()
+
+# Tests that open windows on a bare X server.
+foreach(windowed_tests IN ITEMS larchmere_editor_window_tests larchmere_editorhost_tests)
+    if(TARGET ${windowed_tests})
+        target_link_libraries(${windowed_tests} PRIVATE larchmere_headless_display)
+    endif()
+endforeach()
+
+# The render tests exercise the renderer's pieces in-process and run the
+# finished tool as a child process.
+if(TARGET larchmere_render_tests)
+    target_link_libraries(larchmere_render_tests PRIVATE larchmere_render_core)
+    add_dependencies(larchmere_render_tests larchmere-render)
+    target_compile_definitions(larchmere_render_tests PRIVATE
+        "LARCHMERE_RENDER_TOOL=\"$<TARGET_FILE:larchmere-render>\"")
 endif()
 
 # Installation and removal: the install scripts run on a stand-in build in

@@ -1,6 +1,13 @@
-# Command-line tools and generators: every tools/<name>/ with a
-# CMakeLists.txt is added; each links the LarchmereTapeDelay library.
-file(GLOB larchmere_tool_lists CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/*/CMakeLists.txt")
+# Programs beside the plug-in, in tools/ by who they are for:
+#   tools/shipped/       what we install with the plug-in (larchmere-render)
+#                        and the pieces it links;
+#   tools/developer/     tools for working on the product (the faceplate
+#                        artwork generator);
+#   tools/test-support/  programs only the tests run (the echo-times probe).
+# Every tools/<audience>/<name>/ with a CMakeLists.txt is added; each links
+# the LarchmereTapeDelay library. How the tests use them is said in
+# cmake/Tests.cmake, not here.
+file(GLOB larchmere_tool_lists CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/*/*/CMakeLists.txt")
 foreach(list_file IN LISTS larchmere_tool_lists)
     get_filename_component(tool_dir "${list_file}" DIRECTORY)
     add_subdirectory("${tool_dir}")

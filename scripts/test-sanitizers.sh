@@ -23,7 +23,7 @@ echo "== sanitizer build"
 start=$(date +%s)
 cmake -S "$repo_root" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARCHMERE_SANITIZE=ON
 cmake --build "$sanitize_dir" \
-    --target larchmere_tests larchmere_fuzz_tests larchmere_fuzzers larchmere_presetbar_tests \
+    --target larchmere_tests larchmere_fuzz_tests larchmere_fuzzers larchmere_presets_bar_tests \
     larchmere_editorhost_tests
 built=$(date +%s)
 
@@ -36,7 +36,7 @@ for name in "${fuzzers[@]}"; do
     echo "fuzz_$name: replaying tests/fuzz/corpus/$name"
     with_display "$sanitize_dir/fuzz_$name" "$repo_root/tests/fuzz/corpus/$name"
 done
-with_display "$sanitize_dir/larchmere_presetbar_tests" --gtest_filter='PresetBarTest.*:TipsPanelTest.*'
+with_display "$sanitize_dir/larchmere_presets_bar_tests" --gtest_filter='PresetBarTest.*:TipsPanelTest.*'
 with_display "$sanitize_dir/larchmere_editorhost_tests"
 finished=$(date +%s)
 echo "test-sanitizers: build $((built - start)) s, run $((finished - built)) s"

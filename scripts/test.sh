@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, checks the formatting, builds everything and runs
-# every test: the unit and black-box tests through ctest, the sanitizer
+# Sets up the machine, checks the formatting and that every include points
+# to its own layer or a lower one (scripts/check-layers.sh), builds
+# everything and runs every test: the unit and black-box tests through ctest, the sanitizer
 # build, the coverage-guided fuzzers and the ThreadSanitizer build
 # (scripts/test-hostile.sh, bounded: 20 000 inputs per fuzz target unless
 # LARCHMERE_FUZZ_RUNS says otherwise), third-party LV2 tools and host on the
@@ -11,6 +12,7 @@ source "$(dirname "$0")/common.sh"
 
 "$repo_root/scripts/setup.sh"
 "$repo_root/scripts/check-format.sh"
+"$repo_root/scripts/check-layers.sh"
 configure
 build
 

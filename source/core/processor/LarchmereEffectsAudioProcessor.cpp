@@ -3,13 +3,12 @@
 #include "core/state/ParameterIds.h"
 #include "core/state/ParameterLayout.h"
 #include "core/state/PluginState.h"
-#include "core/state/UntrustedText.h"
+#include "core/state/PresetAttributes.h"
 #include "engine/shared/DelayTimeMapping.h"
 #include "presets/library/FactoryPresets.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 namespace
 {
@@ -63,41 +62,6 @@ void setSmootherTarget (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Li
     else
         smoother.setTargetValue (target);
 }
-
-// Root attributes of the saved state beside the parameter values.
-constexpr const char* kPresetAttribute = "preset";
-constexpr const char* kPresetModifiedAttribute = "presetModified";
-constexpr const char* kLockedAttribute = "locked";
-constexpr char kLockedSeparator = ',';
-
-// The IDs between separators. Every separator splits, so adjacent
-// separators give an empty ID, which matches no parameter and is harmless.
-// The list is cut at byte positions of the separator (an ASCII byte never
-// occurs inside a UTF-8 sequence) and each piece passes through the text
-// gate, so no piece depends on how the framework counts characters.
-juce::StringArray lockedIdsFromText (const juce::String& text)
-{
-    juce::StringArray ids;
-    const std::string_view bytes (text.toRawUTF8());
-    if (bytes.empty())
-        return ids;
-    for (size_t start = 0;;)
-    {
-        const auto end = std::min (bytes.find (kLockedSeparator, start), bytes.size());
-        ids.add (larchmere::textFromUntrustedBytes (bytes.data() + start, end - start));
-        if (end == bytes.size())
-            return ids;
-        start = end + 1;
-    }
-}
-
-// Values of lastCoupledChange.
-constexpr int kEchoChangedLast = 1;
-constexpr int kBypassChangedLast = 2;
-
-// How often the message thread looks for a change of either switch: short
-// enough that the follower moves within a UI frame.
-constexpr int kCouplingPollMilliseconds = 10;
 } // namespace
 
 LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
@@ -126,14 +90,13 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
     presetManager.onPresetChanged = [this]
     { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true)); };
 
-    echoWasOn = audioParameter (larchmere::ParameterIds::delayOn).read() >= 0.5f;
-    bypassWasOn = audioParameter (larchmere::ParameterIds::masterBypass).read() >= 0.5f;
-    startTimer (kCouplingPollMilliseconds);
+    coupling = std::make_unique<larchmere::SwitchCoupling> (coupledSwitch (larchmere::ParameterIds::delayOn),
+                                                            coupledSwitch (larchmere::ParameterIds::masterBypass));
 }
 
 LarchmereEffectsAudioProcessor::~LarchmereEffectsAudioProcessor()
 {
-    stopTimer();
+    coupling.reset();
 }
 
 const juce::StringArray& LarchmereEffectsAudioProcessor::productFamily()
@@ -170,6 +133,12 @@ LarchmereEffectsAudioProcessor::audioParameter (const char* id) const noexcept
     const auto index = larchmere::engineParameterIndex (id);
     jassert (index >= 0);
     return { parameterValues[size_t (index)], parameterDefaults[size_t (index)] };
+}
+
+larchmere::SwitchCoupling::Switch LarchmereEffectsAudioProcessor::coupledSwitch (const char* id) const
+{
+    const auto read = audioParameter (id);
+    return { parameters.getParameter (id), read.value, read.fallback };
 }
 
 bool LarchmereEffectsAudioProcessor::isSupportedSampleRate (double rate) noexcept
@@ -422,19 +391,15 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
 
     // One hold of the lock, so the name, its modified flag and the locks
     // saved together were also current together.
-    juce::String presetName;
-    juce::StringArray locked;
-    bool modified = false;
+    larchmere::PresetAttributes attributes;
     {
         const juce::ScopedLock sl (presetManager.lock);
-        presetName = presetManager.currentName;
-        modified = presetManager.isModified();
-        locked = presetManager.lockedIds;
+        attributes.presetName = presetManager.currentName;
+        attributes.modified = presetManager.isModified();
+        attributes.lockedIds = presetManager.lockedIds;
     }
 
-    xml->setAttribute (kPresetAttribute, presetName);
-    xml->setAttribute (kPresetModifiedAttribute, modified ? "1" : "0");
-    xml->setAttribute (kLockedAttribute, locked.joinIntoString (juce::String::charToString (kLockedSeparator)));
+    attributes.writeTo (*xml);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -446,18 +411,14 @@ void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int 
 
     // A preset load on another thread must not interleave with this restore.
     const juce::ScopedLock restoring (presetManager.restoreLock);
+    auto attributes = larchmere::PresetAttributes::readFrom (*xml);
     larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
-    restoreLockedIds (larchmere::withWellFormedUtf8 (xml->getStringAttribute (kLockedAttribute)));
-    presetManager.restoreCurrent (larchmere::withWellFormedUtf8 (xml->getStringAttribute (kPresetAttribute)),
-                                  xml->getBoolAttribute (kPresetModifiedAttribute, false));
+    restoreLockedIds (attributes.lockedIds);
+    presetManager.restoreCurrent (attributes.presetName, attributes.modified);
 }
 
-void LarchmereEffectsAudioProcessor::restoreLockedIds (const juce::String& lockedText)
+void LarchmereEffectsAudioProcessor::restoreLockedIds (juce::StringArray& restored)
 {
-    juce::StringArray restored;
-    for (const auto& id : lockedIdsFromText (lockedText))
-        restored.addIfNotAlreadyThere (id);
-
     // The new set replaces the old one in one step: a preset applied in
     // between must never find the locks half cleared.
     const juce::ScopedLock sl (presetManager.lock);
@@ -471,39 +432,7 @@ bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& 
     return in == out && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
 }
 
-void LarchmereEffectsAudioProcessor::timerCallback()
-{
-    applyPendingCoupling();
-}
-
 void LarchmereEffectsAudioProcessor::applyPendingCoupling()
 {
-    auto* echoOn = parameters.getParameter (larchmere::ParameterIds::delayOn);
-    auto* bypass = parameters.getParameter (larchmere::ParameterIds::masterBypass);
-    if (echoOn == nullptr || bypass == nullptr)
-        return;
-
-    // Only a switch whose state differs from the last look has changed; a
-    // value sent again unchanged (as a preset load does) is no change.
-    const auto on = audioParameter (larchmere::ParameterIds::delayOn).read() >= 0.5f;
-    const auto bypassed = audioParameter (larchmere::ParameterIds::masterBypass).read() >= 0.5f;
-    const auto echoChanged = on != echoWasOn;
-    const auto bypassChanged = bypassed != bypassWasOn;
-    echoWasOn = on;
-    bypassWasOn = bypassed;
-    if (echoChanged != bypassChanged)
-        lastCoupledChange.store (bypassChanged ? kBypassChangedLast : kEchoChangedLast, std::memory_order_relaxed);
-
-    if (on != bypassed)
-        return;
-
-    // The parameter that did not change last follows the one that did.
-    const auto echoFollowsBypass = lastCoupledChange.load (std::memory_order_relaxed) == kBypassChangedLast;
-    auto* toCorrect = echoFollowsBypass ? echoOn : bypass;
-    const auto target = echoFollowsBypass ? (bypassed ? 0.0f : 1.0f) : (on ? 0.0f : 1.0f);
-
-    toCorrect->beginChangeGesture();
-    toCorrect->setValueNotifyingHost (target);
-    toCorrect->endChangeGesture();
-    (echoFollowsBypass ? echoWasOn : bypassWasOn) = target >= 0.5f;
+    coupling->applyPending();
 }

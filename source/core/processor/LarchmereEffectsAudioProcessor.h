@@ -6,6 +6,7 @@
 
 #include "core/processor/EngineParameterTable.h"
 #include "core/processor/PlayheadInfo.h"
+#include "core/processor/SwitchCoupling.h"
 #include "engine/echo/TapeDelayEngine.h"
 #include "presets/library/PresetManager.h"
 
@@ -17,7 +18,7 @@
 #include <map>
 #include <memory>
 
-class LarchmereEffectsAudioProcessor : public juce::AudioProcessor, private juce::Timer
+class LarchmereEffectsAudioProcessor : public juce::AudioProcessor
 {
 public:
     LarchmereEffectsAudioProcessor();
@@ -44,12 +45,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Keeps IN and POWER complementary: the switch that did not change last
-    // follows the one that did, as one host gesture. A short timer on the
-    // message thread compares both values with those it saw last, so no
-    // other thread (the audio thread least of all) does any work or takes
-    // any lock for the coupling. An offline host that runs no message loop
-    // calls it itself before processing.
+    // Keeps IN and POWER complementary (SwitchCoupling). An offline host that
+    // runs no message loop calls this itself before processing.
     void applyPendingCoupling();
 
     // The sample rates the plug-in runs at. prepareToPlay at any other rate
@@ -71,9 +68,6 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
     larchmere::presets::PresetManager presetManager;
-    // Which coupled switch changed last (1 "delayOn", 2 "masterBypass"), as
-    // the coupling last saw them; message thread.
-    std::atomic<int> lastCoupledChange { 0 };
     // The echo's ducking depth for the editor's ring: written by the audio
     // thread every block, read by the editor's timer.
     std::atomic<float> delayDuckAmount { 0.0f };
@@ -127,8 +121,8 @@ private:
     void updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept;
     void processSubBlock (float* const* channels, int numChannels, int n, bool& sawNonFinite) noexcept;
     void resetEngines() noexcept;
-    void restoreLockedIds (const juce::String& lockedText);
-    void timerCallback() override;
+    larchmere::SwitchCoupling::Switch coupledSwitch (const char* id) const;
+    void restoreLockedIds (juce::StringArray& restored);
 
     std::map<juce::String, std::unique_ptr<ParameterValue>> fallbackValues;
     std::array<const ParameterValue*, larchmere::kNumEngineParameters> parameterValues {};
@@ -146,9 +140,8 @@ private:
     LinearSmoother activeSmoothed;
     AudioParameters audioParameters;
 
-    // The on state of each coupled switch as the coupling last saw it.
-    bool echoWasOn = true;
-    bool bypassWasOn = false;
+    // Made once the raw values it reads are resolved.
+    std::unique_ptr<larchmere::SwitchCoupling> coupling;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarchmereEffectsAudioProcessor)
 };

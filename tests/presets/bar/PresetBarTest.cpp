@@ -4,7 +4,7 @@
 // boxes are read and answered through the callbacks the bar hands to its
 // dialogs; every preset file lives in a scratch folder.
 
-#include "presetbar/PresetBarTestSupport.h"
+#include "presets/bar/PresetBarTestSupport.h"
 
 #include "core/state/ParameterIds.h"
 

@@ -4,7 +4,7 @@
 // test executable, in "preset-bar-pictures"; the checks here only make sure
 // each picture shows what it is meant to show.
 
-#include "presetbar/PresetBarTestSupport.h"
+#include "presets/bar/PresetBarTestSupport.h"
 
 #include "core/state/ParameterIds.h"
 #include "editor/FaceplateLookAndFeel.h"

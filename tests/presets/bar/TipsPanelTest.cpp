@@ -1,7 +1,7 @@
 // The help panel: the two-column layout of the help text, opening it over
 // the editor from the bar, and the ways it closes (and does not close).
 
-#include "presetbar/PresetBarTestSupport.h"
+#include "presets/bar/PresetBarTestSupport.h"
 
 #include "presets/bar/PresetBarTipsPanel.h"
 

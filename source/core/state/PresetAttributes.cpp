@@ -1,0 +1,54 @@
+#include "core/state/PresetAttributes.h"
+
+#include "core/state/UntrustedText.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace larchmere
+{
+namespace
+{
+constexpr const char* kPresetAttribute = "preset";
+constexpr const char* kPresetModifiedAttribute = "presetModified";
+constexpr const char* kLockedAttribute = "locked";
+constexpr char kLockedSeparator = ',';
+
+// The IDs between separators. Every separator splits, so adjacent
+// separators give an empty ID, which matches no parameter and is harmless.
+// The list is cut at byte positions of the separator (an ASCII byte never
+// occurs inside a UTF-8 sequence) and each piece passes through the text
+// gate, so no piece depends on how the framework counts characters.
+juce::StringArray lockedIdsFromText (const juce::String& text)
+{
+    juce::StringArray ids;
+    const std::string_view bytes (text.toRawUTF8());
+    if (bytes.empty())
+        return ids;
+    for (size_t start = 0;;)
+    {
+        const auto end = std::min (bytes.find (kLockedSeparator, start), bytes.size());
+        ids.addIfNotAlreadyThere (textFromUntrustedBytes (bytes.data() + start, end - start));
+        if (end == bytes.size())
+            return ids;
+        start = end + 1;
+    }
+}
+} // namespace
+
+void PresetAttributes::writeTo (juce::XmlElement& stateRoot) const
+{
+    stateRoot.setAttribute (kPresetAttribute, presetName);
+    stateRoot.setAttribute (kPresetModifiedAttribute, modified ? "1" : "0");
+    stateRoot.setAttribute (kLockedAttribute, lockedIds.joinIntoString (juce::String::charToString (kLockedSeparator)));
+}
+
+PresetAttributes PresetAttributes::readFrom (const juce::XmlElement& stateRoot)
+{
+    PresetAttributes attributes;
+    attributes.presetName = withWellFormedUtf8 (stateRoot.getStringAttribute (kPresetAttribute));
+    attributes.modified = stateRoot.getBoolAttribute (kPresetModifiedAttribute, false);
+    attributes.lockedIds = lockedIdsFromText (withWellFormedUtf8 (stateRoot.getStringAttribute (kLockedAttribute)));
+    return attributes;
+}
+} // namespace larchmere
