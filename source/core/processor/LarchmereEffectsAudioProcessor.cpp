@@ -423,21 +423,13 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
     if (xml == nullptr)
         return;
 
-    // One hold of the lock, so the name, its modified flag and the locks
-    // saved together were also current together.
-    juce::String presetName;
-    juce::StringArray locked;
-    bool modified = false;
-    {
-        const juce::ScopedLock sl (presetManager.lock);
-        presetName = presetManager.currentName;
-        modified = presetManager.isModified();
-        locked = presetManager.lockedIds;
-    }
-
-    xml->setAttribute (kPresetAttribute, presetName);
-    xml->setAttribute (kPresetModifiedAttribute, modified ? "1" : "0");
-    xml->setAttribute (kLockedAttribute, locked.joinIntoString (juce::String::charToString (kLockedSeparator)));
+    // One snapshot, so the name, its modified flag and the locks saved
+    // together were also current together.
+    const auto current = presetManager.getSnapshot();
+    xml->setAttribute (kPresetAttribute, current.name);
+    xml->setAttribute (kPresetModifiedAttribute, current.modified ? "1" : "0");
+    xml->setAttribute (kLockedAttribute,
+                       current.lockedIds.joinIntoString (juce::String::charToString (kLockedSeparator)));
     copyXmlToBinary (*xml, destData);
 }
 
@@ -461,10 +453,7 @@ void LarchmereEffectsAudioProcessor::restoreLockedIds (const juce::String& locke
     for (const auto& id : lockedIdsFromText (lockedText))
         restored.addIfNotAlreadyThere (id);
 
-    // The new set replaces the old one in one step: a preset applied in
-    // between must never find the locks half cleared.
-    const juce::ScopedLock sl (presetManager.lock);
-    presetManager.lockedIds.swapWith (restored);
+    presetManager.setLockedParameters (std::move (restored));
 }
 
 bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
