@@ -4,6 +4,8 @@
 // present only the window size the user last chose. One object serves the
 // whole process, so every open editor reads what another one just wrote.
 
+#include "core/state/CompanyFolder.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
@@ -15,7 +17,7 @@ class EditorSettings : private juce::DeletedAtShutdown
 {
 public:
     static constexpr const char* kWindowSizeKey = "windowSize";
-    static constexpr const char* kFolderName = "Larchmere DSP";
+    static constexpr const char* kFolderName = companyFolderName;
     static constexpr const char* kFileName = "Settings";
     static constexpr const char* kFileSuffix = ".xml";
     static constexpr int kSaveDelayMs = 3000;

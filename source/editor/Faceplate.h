@@ -6,6 +6,8 @@
 // from above, a vignette and a shade at the bottom, so that knobs and levers
 // sit in the same light as the photographed panel.
 
+#include "presets/bar/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -15,7 +17,7 @@ namespace larchmere
 class Faceplate : public juce::Component
 {
 public:
-    static constexpr juce::uint32 kBackground = 0xFF140D10;
+    static constexpr juce::uint32 kBackground = Palette::windowBackground;
 
     explicit Faceplate (juce::Image photograph);
 

@@ -6,6 +6,7 @@
 #include "editor/FaceplateLayout.h"
 
 #include "core/state/UntrustedText.h"
+#include "editor/FaceplateLayoutKeys.h"
 
 #if LARCHMERE_HAS_RESOURCES
 #include "BinaryData.h"
@@ -19,7 +20,6 @@ namespace larchmere
 namespace
 {
 constexpr float kDefaultShowFrom = 0.5f;
-constexpr const char* kAlternateKeys[] = { "alternate", "alternate2", "alternate3", "alternate4" };
 
 bool hasValue (const juce::var& object, const char* key)
 {
@@ -56,12 +56,15 @@ const juce::Array<juce::var>& readArray (const juce::var& value)
 
 juce::Rectangle<float> readRect (const juce::var& value)
 {
-    return { readFloat (value["x"]), readFloat (value["y"]), readFloat (value["w"]), readFloat (value["h"]) };
+    return { readFloat (value[LayoutKeys::x]),
+             readFloat (value[LayoutKeys::y]),
+             readFloat (value[LayoutKeys::w]),
+             readFloat (value[LayoutKeys::h]) };
 }
 
 juce::Point<float> readPoint (const juce::var& value)
 {
-    return { readFloat (value["x"]), readFloat (value["y"]) };
+    return { readFloat (value[LayoutKeys::x]), readFloat (value[LayoutKeys::y]) };
 }
 
 float readElement (const juce::var& value, int index)
@@ -87,19 +90,20 @@ std::vector<juce::Rectangle<float>> readLabelRects (const juce::var& labels)
 {
     std::vector<juce::Rectangle<float>> rects;
     for (const auto& label : readArray (labels))
-        rects.push_back (readRect (label["rect"]));
+        rects.push_back (readRect (label[LayoutKeys::rect]));
     return rects;
 }
 
 KnobAlternate readAlternate (const juce::var& object)
 {
     KnobAlternate alternate;
-    alternate.param = readString (object["param"]);
-    alternate.switchParam = readString (object["switch"]);
-    alternate.showFrom = hasValue (object, "showFrom") ? readFloat (object["showFrom"]) : kDefaultShowFrom;
-    alternate.reversed = readBool (object["reversed"]);
-    alternate.labels = readLabelRects (object["labels"]);
-    for (const auto& patch : readArray (object["patches"]))
+    alternate.param = readString (object[LayoutKeys::param]);
+    alternate.switchParam = readString (object[LayoutKeys::switchParam]);
+    alternate.showFrom =
+        hasValue (object, LayoutKeys::showFrom) ? readFloat (object[LayoutKeys::showFrom]) : kDefaultShowFrom;
+    alternate.reversed = readBool (object[LayoutKeys::reversed]);
+    alternate.labels = readLabelRects (object[LayoutKeys::labels]);
+    for (const auto& patch : readArray (object[LayoutKeys::patches]))
         alternate.patches.push_back (readRect (patch));
     return alternate;
 }
@@ -107,41 +111,41 @@ KnobAlternate readAlternate (const juce::var& object)
 KnobSpec readKnob (const juce::var& object)
 {
     KnobSpec knob;
-    knob.param = readString (object["param"]);
-    knob.colour = readString (object["colour"]);
-    knob.centre = readPoint (object["centre"]);
-    knob.scale = readFloat (object["scale"]);
-    knob.hitRadius = readFloat (object["hitRadius"]);
-    knob.reversed = readBool (object["reversed"]);
-    knob.labels = readLabelRects (object["labels"]);
+    knob.param = readString (object[LayoutKeys::param]);
+    knob.colour = readString (object[LayoutKeys::colour]);
+    knob.centre = readPoint (object[LayoutKeys::centre]);
+    knob.scale = readFloat (object[LayoutKeys::scale]);
+    knob.hitRadius = readFloat (object[LayoutKeys::hitRadius]);
+    knob.reversed = readBool (object[LayoutKeys::reversed]);
+    knob.labels = readLabelRects (object[LayoutKeys::labels]);
 
     for (size_t i = 0; i < knob.alternates.size(); ++i)
-        if (hasValue (object, kAlternateKeys[i]))
-            knob.alternates[i] = readAlternate (object[kAlternateKeys[i]]);
+        if (hasValue (object, LayoutKeys::alternates[i]))
+            knob.alternates[i] = readAlternate (object[LayoutKeys::alternates[i]]);
 
     return knob;
 }
 
 void readMeter (const juce::var& object, MeterSpec& meter)
 {
-    meter.rect = readRect (object["rect"]);
-    meter.face = readRect (object["face"]);
-    meter.pivot = readPoint (object["pivot"]);
-    meter.needleLength = readFloat (object["needleLength"]);
-    meter.needleWidth = readFloat (object["needleWidth"]);
-    meter.hubRadius = readFloat (object["hubRadius"]);
-    meter.cornerRadius = readFloat (object["cornerRadius"]);
-    meter.needleColour = readOpaqueColour (object["needleColour"]);
-    meter.hubColour = readOpaqueColour (object["hubColour"]);
-    meter.sweepDegrees = readRaisedRange (object["sweepDegrees"]);
+    meter.rect = readRect (object[LayoutKeys::rect]);
+    meter.face = readRect (object[LayoutKeys::face]);
+    meter.pivot = readPoint (object[LayoutKeys::pivot]);
+    meter.needleLength = readFloat (object[LayoutKeys::needleLength]);
+    meter.needleWidth = readFloat (object[LayoutKeys::needleWidth]);
+    meter.hubRadius = readFloat (object[LayoutKeys::hubRadius]);
+    meter.cornerRadius = readFloat (object[LayoutKeys::cornerRadius]);
+    meter.needleColour = readOpaqueColour (object[LayoutKeys::needleColour]);
+    meter.hubColour = readOpaqueColour (object[LayoutKeys::hubColour]);
+    meter.sweepDegrees = readRaisedRange (object[LayoutKeys::sweepDegrees]);
 
-    for (const auto& tick : readArray (object["tickValues"]))
+    for (const auto& tick : readArray (object[LayoutKeys::tickValues]))
         meter.tickValues.push_back (readFloat (tick));
 
-    if (hasValue (object, "vuRange"))
+    if (hasValue (object, LayoutKeys::vuRange))
     {
-        meter.vuRange = readRaisedRange (object["vuRange"]);
-        meter.referenceDbfs = readFloat (object["referenceDbfs"]);
+        meter.vuRange = readRaisedRange (object[LayoutKeys::vuRange]);
+        meter.referenceDbfs = readFloat (object[LayoutKeys::referenceDbfs]);
     }
 }
 
@@ -193,23 +197,23 @@ FaceplateLayout parseFaceplateLayout (const juce::String& untrustedText)
     const auto document = hasDigitRunTooLongToRead (jsonText.toRawUTF8()) ? juce::var() : juce::JSON::parse (jsonText);
 
     FaceplateLayout layout;
-    layout.width = readFloat (document["width"]);
-    layout.height = readFloat (document["height"]);
-    layout.assetScale = readFloat (document["assetScale"]);
+    layout.width = readFloat (document[LayoutKeys::width]);
+    layout.height = readFloat (document[LayoutKeys::height]);
+    layout.assetScale = readFloat (document[LayoutKeys::assetScale]);
 
-    for (const auto& knob : readArray (document["knobs"]))
+    for (const auto& knob : readArray (document[LayoutKeys::knobs]))
         layout.knobs.push_back (readKnob (knob));
 
-    for (const auto& button : readArray (document["buttons"]))
-        layout.buttons.push_back ({ readString (button["param"]), readRect (button["rect"]) });
+    for (const auto& button : readArray (document[LayoutKeys::buttons]))
+        layout.buttons.push_back ({ readString (button[LayoutKeys::param]), readRect (button[LayoutKeys::rect]) });
 
-    for (const auto& lever : readArray (document["switches"]))
-        layout.switches.push_back ({ readString (lever["param"]), readRect (lever["slot"]) });
+    for (const auto& lever : readArray (document[LayoutKeys::switches]))
+        layout.switches.push_back ({ readString (lever[LayoutKeys::param]), readRect (lever[LayoutKeys::slot]) });
 
-    if (hasValue (document, "meter"))
-        readMeter (document["meter"], layout.meter);
-    if (hasValue (document, "outputMeter"))
-        readMeter (document["outputMeter"], layout.outputMeter);
+    if (hasValue (document, LayoutKeys::meter))
+        readMeter (document[LayoutKeys::meter], layout.meter);
+    if (hasValue (document, LayoutKeys::outputMeter))
+        readMeter (document[LayoutKeys::outputMeter], layout.outputMeter);
 
     return layout;
 }

@@ -5,6 +5,8 @@
 // controls draw their own pictures; this only reaches what they leave to the
 // framework (value popups, tooltips).
 
+#include "presets/bar/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace larchmere
@@ -13,7 +15,7 @@ class FaceplateLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
     static constexpr juce::uint32 kBubbleBackground = 0xF01C262E;
-    static constexpr juce::uint32 kBubbleOutline = 0xFFEBA73A;
+    static constexpr juce::uint32 kBubbleOutline = Palette::accent;
     static constexpr juce::uint32 kTooltipText = 0xFFFFD48A;
     static constexpr float kPopupFontHeight = 15.0f;
 

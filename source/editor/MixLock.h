@@ -5,6 +5,7 @@
 // itself lives in the preset manager, so it outlives the editor and is
 // saved with the plug-in; the padlock only shows and flips it.
 
+#include "presets/bar/Palette.h"
 #include "presets/library/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,8 +16,8 @@ class MixLock : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     static constexpr juce::uint32 kLockedColour = 0xFFFFF3CF;
-    static constexpr juce::uint32 kUnlockedHoverColour = 0xFFEBA73A;
-    static constexpr juce::uint32 kUnlockedColour = 0xB2EBA73A;
+    static constexpr juce::uint32 kUnlockedHoverColour = Palette::accent;
+    static constexpr juce::uint32 kUnlockedColour = (Palette::accent & 0x00FFFFFFu) | 0xB2000000u;
     static constexpr float kWidth = 18.0f;
     static constexpr float kHeight = 20.0f;
     static constexpr float kGap = 4.0f; // between the last printed value and the padlock

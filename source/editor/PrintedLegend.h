@@ -3,6 +3,8 @@
 // A line of text printed on the panel (the serial legend) in the faceplate's
 // typeface. It is print, not a control: the mouse passes through it.
 
+#include "presets/bar/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace larchmere
@@ -10,7 +12,7 @@ namespace larchmere
 class PrintedLegend : public juce::Component
 {
 public:
-    static constexpr juce::uint32 kInkColour = 0xFFE8A83F;
+    static constexpr juce::uint32 kInkColour = Palette::printedInk;
     static constexpr float kPointHeight = 12.0f;
     static constexpr float kKerning = 0.28f;
 

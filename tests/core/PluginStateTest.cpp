@@ -90,11 +90,11 @@ TEST_F (PluginStateTest, RoundTripRestoresValuesPresetModifiedFlagAndLocks)
             << p->getParameterID();
 
     const auto& manager = restored.presetManager;
-    EXPECT_EQ (manager.currentName, "Dub Echo");
-    EXPECT_EQ (manager.currentFactoryIndex, 4);
+    EXPECT_EQ (manager.getSnapshot().name, "Dub Echo");
+    EXPECT_EQ (manager.getSnapshot().factoryIndex, 4);
     EXPECT_TRUE (manager.isModified());
     EXPECT_EQ (restored.getCurrentProgram(), 0);
-    EXPECT_EQ (manager.lockedIds, juce::StringArray ({ id::delayMix, id::delayTone }));
+    EXPECT_EQ (manager.getSnapshot().lockedIds, juce::StringArray ({ id::delayMix, id::delayTone }));
 
     // Saving the restored instance gives the same document again.
     EXPECT_TRUE (stateXmlOf (restored)->isEquivalentTo (stateXmlOf (processor).get(), false));
@@ -212,8 +212,8 @@ TEST_F (PluginStateTest, ForeignRootLeavesValuesButRestoresPresetAndLocks)
                          param (id::delayFeedback, "5") + "</Preset>");
 
     EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
-    EXPECT_EQ (processor.presetManager.currentName, "Lo-Fi Echo");
-    EXPECT_EQ (processor.presetManager.currentFactoryIndex, 5);
+    EXPECT_EQ (processor.presetManager.getSnapshot().name, "Lo-Fi Echo");
+    EXPECT_EQ (processor.presetManager.getSnapshot().factoryIndex, 5);
     EXPECT_TRUE (processor.presetManager.isModified());
     EXPECT_TRUE (processor.presetManager.isParameterLocked (id::delayMix));
 }
@@ -239,7 +239,7 @@ TEST_F (PluginStateTest, LockedAttributeReplacesTheLocks)
         SCOPED_TRACE (c.attributes);
         processor.presetManager.setParameterLocked (id::outputGain, true);
         restoreFromText (processor, stateText (c.attributes, ""));
-        EXPECT_EQ (processor.presetManager.lockedIds, c.expected);
+        EXPECT_EQ (processor.presetManager.getSnapshot().lockedIds, c.expected);
     }
 }
 
@@ -270,9 +270,9 @@ TEST_F (PluginStateTest, PresetNameAndModifiedFlagAreRestored)
         SCOPED_TRACE (c.attributes);
         restoreFromText (processor, stateText (c.attributes, ""));
         const auto& manager = processor.presetManager;
-        EXPECT_EQ (manager.currentName, c.expectedName);
-        EXPECT_EQ (manager.currentFactoryIndex, c.expectedIndex);
-        EXPECT_EQ (manager.currentFile, "");
+        EXPECT_EQ (manager.getSnapshot().name, c.expectedName);
+        EXPECT_EQ (manager.getSnapshot().factoryIndex, c.expectedIndex);
+        EXPECT_EQ (manager.getSnapshot().file, "");
         EXPECT_EQ (manager.isModified(), c.expectedModified);
     }
 }
@@ -298,11 +298,11 @@ TEST_F (PluginStateTest, AttributeBytesThatAreNotUtf8ArriveAsReplacementCharacte
     const auto gated = [] (const std::string& bytes)
     { return juce::String::fromUTF8 (bytes.data(), int (bytes.size())); };
     const auto name = gated ("Voil" + replacement + " " + replacement + replacement);
-    EXPECT_EQ (processor.presetManager.currentName, name);
+    EXPECT_EQ (processor.presetManager.getSnapshot().name, name);
     const juce::StringArray locks { "delayMix",
                                     gated (replacement + replacement + replacement),
                                     gated (replacement + replacement + replacement + "delayTone") };
-    EXPECT_EQ (processor.presetManager.lockedIds, locks);
+    EXPECT_EQ (processor.presetManager.getSnapshot().lockedIds, locks);
 
     const auto saved = stateXmlOf (processor);
     EXPECT_EQ (saved->getStringAttribute ("preset"), name);

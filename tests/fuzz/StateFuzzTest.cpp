@@ -216,7 +216,7 @@ TEST_F (StateFuzzTest, MutatedAndRandomBlobsLeaveAWorkingPlugin)
 
     // Still restores a good state exactly.
     processor.setStateInformation (seeds[1].data(), int (seeds[1].size()));
-    EXPECT_EQ (processor.presetManager.currentName, "Dub Echo");
+    EXPECT_EQ (processor.presetManager.getSnapshot().name, "Dub Echo");
     EXPECT_TRUE (processor.presetManager.isModified());
     EXPECT_NEAR (plainValue (processor, ParameterIds::delayFeedback), 81.0f, 1.0e-3f);
 }

@@ -65,11 +65,7 @@ protected:
     float value (const char* id) { return test::plainValue (*processor, id); }
     void set (const char* id, float plain) { test::setPlainValue (*processor, id, plain); }
 
-    juce::String currentName()
-    {
-        const juce::ScopedLock sl (manager.lock);
-        return manager.currentName;
-    }
+    juce::String currentName() { return manager.getCurrentName(); }
 
     int factoryIndexOf (const char* name)
     {
@@ -156,7 +152,7 @@ TEST_F (PresetManagerTest, LocksAreCaseSensitiveAndCanBeRemoved)
     manager.setParameterLocked ("delayMix", true);
     EXPECT_TRUE (manager.isParameterLocked ("delayMix"));
     EXPECT_FALSE (manager.isParameterLocked ("delaymix"));
-    EXPECT_EQ (manager.lockedIds.size(), 1);
+    EXPECT_EQ (manager.getSnapshot().lockedIds.size(), 1);
     manager.setParameterLocked ("delayMix", false);
     EXPECT_FALSE (manager.isParameterLocked ("delayMix"));
 }
@@ -251,7 +247,7 @@ TEST_F (PresetManagerTest, RestoreCurrentFindsFactoryPresetsCaseSensitively)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 
     manager.restoreCurrent ("lo-fi echo", false);
-    const juce::ScopedLock sl (manager.lock);
-    EXPECT_EQ (manager.currentName, "lo-fi echo");
-    EXPECT_EQ (manager.currentFactoryIndex, -1);
+    const auto current = manager.getSnapshot();
+    EXPECT_EQ (current.name, "lo-fi echo");
+    EXPECT_EQ (current.factoryIndex, -1);
 }

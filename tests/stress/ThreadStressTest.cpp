@@ -175,7 +175,7 @@ TEST_F (ThreadStressTest, HostThreadsAndTheAudioThreadLeaveAWorkingPlugin)
     processor().getStateInformation (state);
     harness.processor.presetManager.applyFactory (0);
     processor().setStateInformation (state.getData(), int (state.getSize()));
-    EXPECT_EQ (manager().currentName, "Dub Echo");
+    EXPECT_EQ (manager().getSnapshot().name, "Dub Echo");
 }
 
 // A restore replaces the locked set in one step and no preset is applied in

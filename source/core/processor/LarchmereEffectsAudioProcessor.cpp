@@ -389,16 +389,13 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
     if (xml == nullptr)
         return;
 
-    // One hold of the lock, so the name, its modified flag and the locks
-    // saved together were also current together.
+    // One snapshot, so the name, its modified flag and the locks saved
+    // together were also current together.
+    const auto current = presetManager.getSnapshot();
     larchmere::PresetAttributes attributes;
-    {
-        const juce::ScopedLock sl (presetManager.lock);
-        attributes.presetName = presetManager.currentName;
-        attributes.modified = presetManager.isModified();
-        attributes.lockedIds = presetManager.lockedIds;
-    }
-
+    attributes.presetName = current.name;
+    attributes.modified = current.modified;
+    attributes.lockedIds = current.lockedIds;
     attributes.writeTo (*xml);
     copyXmlToBinary (*xml, destData);
 }
@@ -421,8 +418,7 @@ void LarchmereEffectsAudioProcessor::restoreLockedIds (juce::StringArray& restor
 {
     // The new set replaces the old one in one step: a preset applied in
     // between must never find the locks half cleared.
-    const juce::ScopedLock sl (presetManager.lock);
-    presetManager.lockedIds.swapWith (restored);
+    presetManager.setLockedParameters (std::move (restored));
 }
 
 bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -10,10 +10,10 @@ namespace larchmere
 {
 namespace
 {
-constexpr const char* kVersionAttribute = "stateVersion";
-constexpr const char* kIdAttribute = "id";
-constexpr const char* kValueAttribute = "value";
-constexpr const char* kParamTag = "PARAM";
+constexpr const char* kVersionAttribute = StateXml::kVersionAttribute;
+constexpr const char* kIdAttribute = StateXml::kIdAttribute;
+constexpr const char* kValueAttribute = StateXml::kValueAttribute;
+constexpr const char* kParamTag = StateXml::kParamTag;
 constexpr int kVersionWhenMissing = 1;
 
 // Our documents nest two levels deep; anything far deeper is hostile.
@@ -50,14 +50,6 @@ double roundHalfToEven (double value)
     if (fraction > 0.5)
         return down + 1.0;
     return juce::exactlyEqual (std::fmod (down, 2.0), 0.0) ? down : down + 1.0;
-}
-
-juce::XmlElement* findChildWithId (juce::XmlElement& xml, const juce::String& id)
-{
-    for (auto* child : xml.getChildIterator())
-        if (child->getStringAttribute (kIdAttribute) == id)
-            return child;
-    return nullptr;
 }
 
 // The tree connects a parameter to the last child carrying its ID, so a
@@ -138,7 +130,7 @@ void reportRestoredValues (juce::AudioProcessorValueTreeState& tree)
 void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter& parameter)
 {
     const auto& id = parameter.getParameterID();
-    auto* child = findChildWithId (xml, id);
+    auto* child = StateXml::findChildWithId (xml, id);
     if (child != nullptr)
     {
         removeLaterDuplicates (xml, id, child);
@@ -162,7 +154,7 @@ void swapNoteIndices (juce::XmlElement& xml)
 {
     for (auto* id : kNoteIds)
     {
-        if (auto* child = findChildWithId (xml, id))
+        if (auto* child = StateXml::findChildWithId (xml, id))
         {
             const auto n = roundHalfToEven (readValueAttribute (*child, 0.0));
             if (juce::exactlyEqual (n, kSwappedNoteA) || juce::exactlyEqual (n, kSwappedNoteB))
@@ -175,7 +167,7 @@ void duckAmountToThreshold (juce::XmlElement& xml)
 {
     for (auto* id : kDuckIds)
     {
-        if (auto* child = findChildWithId (xml, id))
+        if (auto* child = StateXml::findChildWithId (xml, id))
         {
             const auto stored = readValueAttribute (*child, 0.0);
             const auto amount = stored < 0.0 ? 0.0 : juce::jmin (stored, kMaxDuckPercent);
@@ -251,9 +243,7 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
     for (auto* child : xml.getChildIterator())
         dropRepeatedAttributes (*child);
 
-    for (int step = readStateVersion (xml, version); step < version; ++step)
-        if (migrate)
-            migrate (xml, step);
+    StateXml::migrate (xml, readStateVersion (xml, version), version, migrate);
 
     for (auto* parameter : tree.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

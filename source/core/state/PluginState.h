@@ -6,9 +6,10 @@
 // files). Preset files reuse the same functions, so a preset and a project
 // restore a parameter the same way.
 
+#include "core/state/StateXml.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
 #include <memory>
 
 namespace larchmere
@@ -19,8 +20,6 @@ inline constexpr int currentStateVersion = 13;
 // type. Restores compare with this constant rather than read the tree's
 // state, which another thread may be replacing.
 inline constexpr const char* stateRootTag = "Parameters";
-
-using StateMigration = std::function<void (juce::XmlElement&, int)>;
 
 // The tree's state (values flushed first) as XML, with "stateVersion" set.
 std::unique_ptr<juce::XmlElement> createStateXml (juce::AudioProcessorValueTreeState& tree, int version);
@@ -33,8 +32,7 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
                       const StateMigration& migrate,
                       juce::XmlElement xml);
 
-// One migration step: converts the values of a state written by version
-// `step` into those of version step + 1.
+// The plug-in's migration: one step of StateMigration.
 void migrateState (juce::XmlElement& xml, int step);
 
 // Parses XML text from outside the plug-in. The text is made well-formed

@@ -2,8 +2,6 @@
 
 #include "presets/bar/PresetBarTipsPanel.h"
 
-#include <array>
-
 namespace larchmere::presets
 {
 namespace
@@ -58,25 +56,6 @@ const juce::String kMoreText (juce::CharPointer_UTF8 ("\xc2\xb7\xc2\xb7\xc2\xb7"
 const juce::String kHelpText ("?");
 const juce::String kNoPresetText (juce::CharPointer_UTF8 ("\xe2\x80\x94")); // U+2014
 const juce::String kModifiedSuffix (" *");
-
-constexpr const char* kFactoryGroup = "Factory";
-constexpr const char* kUserGroup = "User";
-
-constexpr std::array<int, 3> kWindowSizes { 100, 125, 150 };
-
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
-juce::String sectionHeaderFor (const juce::String& group)
-{
-    if (group == kFactoryGroup)
-        return "Factory presets";
-    if (group == kUserGroup)
-        return "User";
-    return "From " + group;
-}
 } // namespace
 
 struct PresetBar::Geometry
@@ -112,15 +91,10 @@ struct PresetBar::Geometry
 };
 
 PresetBar::PresetBar (PresetManager& presetManager, juce::Typeface::Ptr faceplateTypeface)
-    : presets (presetManager), typeface (std::move (faceplateTypeface)), dialogs (std::make_unique<PresetBarDialogs>())
+    : presets (presetManager)
+    , typeface (std::move (faceplateTypeface))
+    , actions (presetManager, *this, [this] { actionDone(); })
 {
-    tips = { { "Drag up or right", "Turns a knob" },
-             { "Shift-drag", "Fine adjustment" },
-             { "Double-click a knob", "Back to its default" },
-             { "Click a printed value", "Jumps the knob straight to it" },
-             { "Rest the pointer on a knob", "Shows its value" },
-             { "Click the preset name", "Lists every preset; the arrows step through them" } };
-
     setTitle ("Presets");
     setRepaintsOnMouseActivity (true);
     startTimer (kPollIntervalMs);
@@ -129,19 +103,9 @@ PresetBar::PresetBar (PresetManager& presetManager, juce::Typeface::Ptr faceplat
 // Out of line: the help panel is an incomplete type in the header.
 PresetBar::~PresetBar() = default;
 
-void PresetBar::setSizeCallback (std::function<void (int)> callback)
+void PresetBar::setSizeChoices (std::vector<int> percents, std::function<void (int)> onChoice)
 {
-    sizeCallback = std::move (callback);
-}
-
-void PresetBar::setSizePercent (int percent)
-{
-    sizePercent = percent;
-}
-
-void PresetBar::setVersionText (const juce::String& text)
-{
-    versionText = text;
+    actions.setSizeChoices (std::move (percents), std::move (onChoice));
 }
 
 void PresetBar::addTip (const juce::String& gesture, const juce::String& effect)
@@ -156,8 +120,7 @@ void PresetBar::addHelpSection (const juce::String& title, std::vector<HelpRow> 
 
 void PresetBar::setDialogs (std::unique_ptr<PresetBarDialogs> newDialogs)
 {
-    jassert (newDialogs != nullptr);
-    dialogs = std::move (newDialogs);
+    actions.setDialogs (std::move (newDialogs));
 }
 
 juce::Font PresetBar::makeFont (const juce::Typeface::Ptr& typeface, float height, float kerning)
@@ -171,15 +134,9 @@ juce::Font PresetBar::makeFont (const juce::Typeface::Ptr& typeface, float heigh
 //==============================================================================
 // Showing the current preset
 
-juce::String PresetBar::readCurrentName() const
-{
-    const juce::ScopedLock hold (presets.lock);
-    return presets.currentName;
-}
-
 juce::String PresetBar::getShownName() const
 {
-    const auto name = readCurrentName();
+    const auto name = presets.getCurrentName();
     if (name.isEmpty())
         return kNoPresetText;
     return shownModified ? name + kModifiedSuffix : name;
@@ -193,7 +150,7 @@ void PresetBar::timerCallback()
 bool PresetBar::pollPreset()
 {
     const auto modified = presets.isModified();
-    const auto name = readCurrentName();
+    const auto name = presets.getCurrentName();
     if (modified == shownModified && name == shownName)
         return false;
     shownModified = modified;
@@ -270,8 +227,8 @@ void PresetBar::paint (juce::Graphics& g)
 {
     const auto geometry = getGeometry();
 
-    g.fillAll (juce::Colour (kBackground));
-    g.setColour (juce::Colour (kRule));
+    g.fillAll (juce::Colour (Palette::barBackground));
+    g.setColour (juce::Colour (Palette::barRule));
     g.fillRect (geometry.rule());
 
     drawText (g,
@@ -280,12 +237,12 @@ void PresetBar::paint (juce::Graphics& g)
               kLabelStyle.height,
               kLabelStyle.kerning,
               juce::Justification::centredRight,
-              juce::Colour (kLabel));
+              juce::Colour (Palette::barLabel));
 
     const auto box = geometry.nameBox();
-    g.setColour (juce::Colour (kNameBoxFill));
+    g.setColour (juce::Colour (Palette::barNameBoxFill));
     g.fillRoundedRectangle (box, kNameBoxCorner);
-    g.setColour (juce::Colour (kNameBoxOutline));
+    g.setColour (juce::Colour (Palette::barNameBoxOutline));
     g.drawRoundedRectangle (box.reduced (kOutlineThickness / 2.0f), kNameBoxCorner, kOutlineThickness);
 
     const auto centred = juce::Justification::centred;
@@ -295,17 +252,17 @@ void PresetBar::paint (juce::Graphics& g)
               kArrowStyle.height,
               kArrowStyle.kerning,
               centred,
-              zoneColour (Zone::previous, kAccent));
+              zoneColour (Zone::previous, Palette::accent));
     drawText (g,
               kNextText,
               geometry.nextArrow(),
               kArrowStyle.height,
               kArrowStyle.kerning,
               centred,
-              zoneColour (Zone::next, kAccent));
+              zoneColour (Zone::next, Palette::accent));
 
     g.setFont (makeFont (typeface, kNameStyle.height, kNameStyle.kerning));
-    g.setColour (zoneColour (Zone::name, kText));
+    g.setColour (zoneColour (Zone::name, Palette::barText));
     g.drawFittedText (getShownName(), geometry.name().toNearestInt(), centred, 1, kNameMinimumScale);
 
     drawText (g,
@@ -314,16 +271,16 @@ void PresetBar::paint (juce::Graphics& g)
               kSaveStyle.height,
               kSaveStyle.kerning,
               centred,
-              zoneColour (Zone::save, kAccent));
+              zoneColour (Zone::save, Palette::accent));
     drawText (g,
               kMoreText,
               geometry.moreButton(),
               kMoreStyle.height,
               kMoreStyle.kerning,
               centred,
-              zoneColour (Zone::more, kAccent));
+              zoneColour (Zone::more, Palette::accent));
 
-    const auto helpColour = zoneColour (Zone::help, kAccent);
+    const auto helpColour = zoneColour (Zone::help, Palette::accent);
     g.setColour (helpColour);
     g.drawEllipse (geometry.helpRing(), kOutlineThickness);
     drawText (g, kHelpText, geometry.helpGlyph(), kHelpStyle.height, kHelpStyle.kerning, centred, helpColour);
@@ -363,16 +320,16 @@ void PresetBar::performZoneAction (Zone zone)
     switch (zone)
     {
     case Zone::previous:
-        presets.stepPreset (-1);
+        actions.stepPreset (-1);
         break;
     case Zone::name:
         showPresetMenu();
         break;
     case Zone::next:
-        presets.stepPreset (1);
+        actions.stepPreset (1);
         break;
     case Zone::save:
-        save();
+        actions.save();
         break;
     case Zone::more:
         showMoreMenu();
@@ -387,243 +344,21 @@ void PresetBar::performZoneAction (Zone zone)
 }
 
 //==============================================================================
-// The preset menu
+// Menus
 
-juce::PopupMenu PresetBar::createPresetMenu (const std::vector<PresetEntry>& entries) const
+juce::Rectangle<int> PresetBar::screenAreaOf (juce::Rectangle<float> area) const
 {
-    juce::PopupMenu menu;
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        const auto& entry = entries[i];
-        if (i == 0 || entry.group != entries[i - 1].group)
-            menu.addSectionHeader (sectionHeaderFor (entry.group));
-        menu.addItem (int (i) + 1, entry.name, true, presets.isCurrentPreset (entry));
-    }
-    return menu;
+    return localAreaToGlobal (area).getSmallestIntegerContainer();
 }
 
 void PresetBar::showPresetMenu()
 {
-    auto entries = presets.getAllPresets();
-    const auto menu = createPresetMenu (entries);
-    const auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
-        localAreaToGlobal (getGeometry().nameBox()).getSmallestIntegerContainer());
-
-    dialogs->showMenu (menu,
-                       options,
-                       [safeBar = SafePointer<PresetBar> (this), entries = std::move (entries)] (int itemId)
-                       {
-                           if (safeBar == nullptr || itemId < 1 || itemId > int (entries.size()))
-                               return;
-                           safeBar->choosePreset (entries[size_t (itemId - 1)]);
-                       });
-}
-
-void PresetBar::choosePreset (const PresetEntry& entry)
-{
-    if (entry.isFactory())
-    {
-        presets.applyFactory (entry.factoryIndex);
-        notifyPresetChanged();
-    }
-    else if (presets.loadPresetFile (juce::File (entry.file)))
-    {
-        notifyPresetChanged();
-    }
-    else
-    {
-        showWarning ("Preset not loaded",
-                     quoted (entry.name) + " couldn't be read. The file may be damaged or from a newer version.");
-    }
-    actionDone();
-}
-
-void PresetBar::notifyPresetChanged()
-{
-    if (presets.onPresetChanged)
-        presets.onPresetChanged();
-}
-
-//==============================================================================
-// The "···" menu
-
-juce::PopupMenu PresetBar::createMoreMenu (const juce::String& currentUserFile, const juce::String& currentName) const
-{
-    juce::PopupMenu menu;
-    if (versionText.isNotEmpty())
-    {
-        menu.addItem (kVersionItem, versionText, false);
-        menu.addSeparator();
-    }
-    menu.addItem (kSaveAsItem, "Save as...");
-    const auto canDelete = currentUserFile.isNotEmpty();
-    menu.addItem (kDeleteItem, canDelete ? "Delete " + quoted (currentName) : juce::String ("Delete"), canDelete);
-    menu.addItem (kShowFolderItem, "Show presets folder");
-
-    if (sizeCallback)
-    {
-        juce::PopupMenu sizes;
-        for (const auto percent : kWindowSizes)
-            sizes.addItem (kSizeItemBase + percent, juce::String (percent) + "%", true, percent == sizePercent);
-        menu.addSeparator();
-        menu.addSubMenu ("Size", sizes);
-    }
-    return menu;
+    actions.showPresetMenu (screenAreaOf (getGeometry().nameBox()));
 }
 
 void PresetBar::showMoreMenu()
 {
-    // The name and the file are read together, so that a program change
-    // from the host cannot pair one preset's name with another's file.
-    const auto current = presets.getCurrentUserPreset();
-
-    const auto menu = createMoreMenu (current.file, current.name);
-    const auto options = juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (
-        localAreaToGlobal (getGeometry().moreButton()).getSmallestIntegerContainer());
-
-    dialogs->showMenu (menu,
-                       options,
-                       [safeBar = SafePointer<PresetBar> (this), current] (int itemId)
-                       {
-                           if (safeBar != nullptr)
-                               safeBar->chooseMoreItem (itemId, current);
-                       });
-}
-
-void PresetBar::chooseMoreItem (int itemId, const PresetEntry& currentEntry)
-{
-    if (itemId == kSaveAsItem)
-        showSaveDialog();
-    else if (itemId == kDeleteItem && currentEntry.file.isNotEmpty())
-        confirmDelete (currentEntry);
-    else if (itemId == kShowFolderItem)
-        showPresetsFolder();
-    else if (itemId > kSizeItemBase)
-    {
-        sizePercent = itemId - kSizeItemBase;
-        if (sizeCallback)
-            sizeCallback (sizePercent);
-    }
-    actionDone();
-}
-
-void PresetBar::showPresetsFolder()
-{
-    const auto folder = presets.getPresetsFolder (presets.getProductName());
-    if (folder != juce::File() && folder.createDirectory().wasOk())
-        dialogs->revealFolder (folder);
-}
-
-//==============================================================================
-// Saving and deleting
-
-void PresetBar::save()
-{
-    // The loaded file itself, whatever it has been renamed to since.
-    if (presets.getCurrentUserPreset().file.isNotEmpty())
-        showError (presets.savePresetInPlace());
-    else
-        showSaveDialog();
-}
-
-void PresetBar::showSaveDialog()
-{
-    const auto current = presets.getCurrentUserPreset();
-    const auto initialName = current.file.isNotEmpty() ? current.name : juce::String();
-
-    auto window = std::make_unique<juce::AlertWindow> ("Save preset",
-                                                       "Name for this preset:",
-                                                       juce::MessageBoxIconType::NoIcon,
-                                                       this);
-    window->addTextEditor ("name", initialName);
-    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    const SafePointer<juce::AlertWindow> safeWindow (window.get());
-    dialogs->showAlertWindow (std::move (window),
-                              [safeBar = SafePointer<PresetBar> (this), safeWindow] (int result)
-                              {
-                                  if (result == 1 && safeBar != nullptr && safeWindow != nullptr)
-                                      safeBar->saveWithCheck (safeWindow->getTextEditorContents ("name"));
-                              });
-}
-
-void PresetBar::saveWithCheck (const juce::String& typedName)
-{
-    const auto stem = PresetManager::sanitisePresetName (typedName);
-    const auto folder = presets.getPresetsFolder (presets.getProductName());
-    const auto target = folder.getChildFile (stem + PresetManager::presetFileExtension);
-    const auto replacesAnother = folder != juce::File() && stem.isNotEmpty() && target.existsAsFile() &&
-                                 ! target.getFullPathName().equalsIgnoreCase (presets.getCurrentUserPresetFile());
-
-    if (! replacesAnother)
-    {
-        showError (presets.savePreset (typedName));
-        actionDone();
-        return;
-    }
-
-    askQuestion ("Replace preset",
-                 quoted (target.getFileNameWithoutExtension()) + " already exists. Replace it?",
-                 "Replace",
-                 [typedName] (PresetBar& bar)
-                 {
-                     bar.showError (bar.presets.savePreset (typedName));
-                     bar.actionDone();
-                 });
-}
-
-void PresetBar::confirmDelete (const PresetEntry& entry)
-{
-    askQuestion ("Delete preset",
-                 "Delete " + quoted (entry.name) + "? This can't be undone.",
-                 "Delete",
-                 [entry] (PresetBar& bar)
-                 {
-                     bar.showError (bar.presets.deletePresetFile (entry));
-                     bar.actionDone();
-                 });
-}
-
-//==============================================================================
-// Boxes
-
-void PresetBar::askQuestion (const juce::String& title,
-                             const juce::String& message,
-                             const juce::String& confirmButton,
-                             std::function<void (PresetBar&)> onConfirm)
-{
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                             .withTitle (title)
-                             .withMessage (message)
-                             .withButton (confirmButton)
-                             .withButton ("Cancel")
-                             .withAssociatedComponent (this);
-
-    dialogs->showMessageBox (options,
-                             [safeBar = SafePointer<PresetBar> (this), onConfirm = std::move (onConfirm)] (int result)
-                             {
-                                 if (result == 1 && safeBar != nullptr)
-                                     onConfirm (*safeBar);
-                             });
-}
-
-void PresetBar::showWarning (const juce::String& title, const juce::String& message)
-{
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (juce::MessageBoxIconType::WarningIcon)
-                             .withTitle (title)
-                             .withMessage (message)
-                             .withButton ("OK")
-                             .withAssociatedComponent (this);
-    dialogs->showMessageBox (options, [] (int) {});
-}
-
-void PresetBar::showError (const juce::String& text)
-{
-    if (text.isNotEmpty())
-        showWarning ("Preset", text);
+    actions.showMoreMenu (screenAreaOf (getGeometry().moreButton()));
 }
 
 //==============================================================================

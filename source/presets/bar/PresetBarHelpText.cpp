@@ -35,10 +35,10 @@ void PresetBar::HelpText::addRow (const TextPair& row, Column& column, float col
     juce::AttributedString text;
     text.append (row.first + kNameSeparator,
                  PresetBar::makeFont (typeface, kRowFontHeight, kNameKerning),
-                 juce::Colour (PresetBar::kAccent));
+                 juce::Colour (Palette::accent));
     text.append (row.second,
                  PresetBar::makeFont (typeface, kRowFontHeight, kDescriptionKerning),
-                 juce::Colour (PresetBar::kText));
+                 juce::Colour (Palette::barText));
     text.setJustification (juce::Justification::topLeft);
     text.setLineSpacing (kLineSpacing);
     text.setWordWrap (juce::AttributedString::byWord);
@@ -95,9 +95,9 @@ void PresetBar::HelpText::paint (juce::Graphics& g)
         if (const auto* heading = std::get_if<juce::String> (&item.content))
         {
             g.setFont (headingFont);
-            g.setColour (juce::Colour (PresetBar::kLabel));
+            g.setColour (juce::Colour (Palette::barLabel));
             g.drawText (*heading, item.area, juce::Justification::centredLeft, true);
-            g.setColour (juce::Colour (PresetBar::kRule));
+            g.setColour (juce::Colour (Palette::barRule));
             g.fillRect (item.area.withTop (item.area.getBottom() - kRuleHeight));
         }
         else

@@ -46,7 +46,7 @@ PresetBar::TipsPanel::TipsPanel (std::vector<Tip> tips,
     viewport.setViewedComponent (&helpText, false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (kScrollBarThickness);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (PresetBar::kLabel));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (Palette::barLabel));
     addAndMakeVisible (viewport);
 }
 
@@ -77,9 +77,9 @@ void PresetBar::TipsPanel::paint (juce::Graphics& g)
 
     g.fillAll (juce::Colours::black.withAlpha (kBackdropAlpha));
 
-    g.setColour (juce::Colour (PresetBar::kBackground));
+    g.setColour (juce::Colour (Palette::barBackground));
     g.fillRoundedRectangle (frame, kFrameCorner);
-    g.setColour (juce::Colour (PresetBar::kLabel));
+    g.setColour (juce::Colour (Palette::barLabel));
     g.drawRoundedRectangle ({ kFrameLeft + inset,
                               kFrameTop + inset,
                               juce::jmax (0.0f, frame.getWidth() - kOutlineThickness),
@@ -88,7 +88,7 @@ void PresetBar::TipsPanel::paint (juce::Graphics& g)
                             kOutlineThickness);
 
     g.setFont (PresetBar::makeFont (typeface, kTitleFontHeight, kTitleKerning));
-    g.setColour (juce::Colour (PresetBar::kAccent));
+    g.setColour (juce::Colour (Palette::accent));
     g.drawText (kTitle,
                 juce::Rectangle<float> (kTitleLeft,
                                         kTitleTop,

@@ -2,14 +2,10 @@
 
 #include "core/state/ParameterIds.h"
 #include "core/state/PluginState.h"
-#include "core/state/UntrustedText.h"
-#include "presets/library/PresetFileReader.h"
+#include "presets/library/PresetDocument.h"
 #include "presets/library/PresetFileWriter.h"
-#include "presets/library/PresetFolderReader.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace larchmere::presets
 {
@@ -25,80 +21,15 @@ bool isMasterBypass (const juce::RangedAudioParameter& parameter)
     return parameter.getParameterID() == ParameterIds::masterBypass;
 }
 
-constexpr const char* kCompanyFolder = "Larchmere DSP";
-constexpr const char* kPresetsFolder = "Presets";
-constexpr const char* kProductPrefix = "Larchmere ";
-constexpr const char* kFactoryGroup = "Factory";
-constexpr const char* kUserGroup = "User";
-
-constexpr const char* kRootTag = "LarchmerePreset";
-constexpr const char* kProductAttribute = "product";
-constexpr const char* kNameAttribute = "name";
-constexpr const char* kIdAttribute = "id";
-constexpr const char* kValueAttribute = "value";
-constexpr const char* kParamTag = "PARAM";
-
-// A preset file is a couple of kilobytes; anything far larger is not ours
-// and is not read into memory.
-constexpr size_t kMaxPresetFileBytes = 1 << 20;
-
-// The file stem stays well inside the 255-byte name limit of common file
-// systems once the extension is added.
-constexpr size_t kMaxPresetNameBytes = 180;
-
-// A sibling product's value may sit this far outside our range and still be
-// taken (and clamped): its ranges were written with less precision.
-constexpr double kSiblingRangeSlack = 0.001;
-
-// The file name up to its last dot; a name that starts with its only dot
-// (an empty stem) is kept whole.
-juce::String presetNameFromFile (const juce::File& file)
+juce::StringArray withoutProduct (juce::StringArray family, const juce::String& product)
 {
-    const auto fileName = file.getFileName();
-    const auto dot = fileName.lastIndexOfChar ('.');
-    return dot > 0 ? fileName.substring (0, dot) : fileName;
-}
-
-juce::XmlElement* findChildWithId (juce::XmlElement& state, const juce::String& id)
-{
-    for (auto* child : state.getChildIterator())
-        if (child->getStringAttribute (kIdAttribute) == id)
-            return child;
-    return nullptr;
-}
-
-juce::XmlElement* findChildTagged (const juce::XmlElement& parent, const juce::String& tag)
-{
-    for (auto* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-    return nullptr;
-}
-
-std::unique_ptr<juce::XmlElement> readPresetDocument (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (! PresetFileReader::read (file, kMaxPresetFileBytes, bytes))
-        return nullptr;
-
-    return parseUntrustedXml (textFromUntrustedBytes (bytes));
-}
-
-juce::String removeControlCharacters (const juce::String& text)
-{
-    juce::String result;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (c >= 0x20 && c != 0x7f)
-            result << juce::String::charToString (c);
-    }
-    return result;
+    family.removeString (product);
+    return family;
 }
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
-                              MigrationFunction migration,
+                              StateMigration migration,
                               int version,
                               const juce::String& product,
                               const juce::StringArray& productFamily,
@@ -108,11 +39,10 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
     , migrate (std::move (migration))
     , stateVersion (version)
     , productName (product)
-    , siblingProducts (productFamily)
+    , siblingProducts (withoutProduct (productFamily, product))
     , factoryPresets (std::move (presets))
-    , presetsRoot (root)
+    , library (product, siblingProducts, root)
 {
-    siblingProducts.removeString (productName);
 }
 
 juce::Array<juce::RangedAudioParameter*> PresetManager::getRangedParameters() const
@@ -171,7 +101,7 @@ bool PresetManager::isModified() const
         return false;
 
     const auto parameters = getRangedParameters();
-    if (size_t (parameters.size()) != snapshot.size())
+    if (size_t (parameters.size()) != valuesWhenCurrent.size())
         return true;
 
     for (int i = 0; i < parameters.size(); ++i)
@@ -179,7 +109,7 @@ bool PresetManager::isModified() const
         const auto& parameter = *parameters[i];
         if (isMasterBypass (parameter) || isParameterLocked (parameter.getParameterID()))
             continue;
-        if (std::abs (parameter.getValue() - snapshot[size_t (i)]) > kModifiedTolerance)
+        if (std::abs (parameter.getValue() - valuesWhenCurrent[size_t (i)]) > kModifiedTolerance)
             return true;
     }
     return false;
@@ -192,7 +122,7 @@ void PresetManager::setCurrent (const juce::String& name, int factoryIndex, cons
     currentName = name;
     currentFactoryIndex = factoryIndex;
     currentFile = file;
-    snapshot = std::move (values);
+    valuesWhenCurrent = std::move (values);
 }
 
 void PresetManager::restoreCurrent (const juce::String& name, bool modified)
@@ -211,7 +141,7 @@ void PresetManager::restoreCurrent (const juce::String& name, bool modified)
             }
         }
         if (factoryIndex < 0)
-            file = findPresetFileNamed (name);
+            file = library.findFileNamed (name);
     }
 
     setCurrent (name, factoryIndex, file);
@@ -219,16 +149,20 @@ void PresetManager::restoreCurrent (const juce::String& name, bool modified)
     if (modified)
     {
         const juce::ScopedLock sl (lock);
-        snapshot.clear();
+        valuesWhenCurrent.clear();
     }
 }
 
-juce::String PresetManager::findPresetFileNamed (const juce::String& name) const
+PresetManager::Snapshot PresetManager::getSnapshot() const
 {
-    for (const auto& entry : getAllPresets())
-        if (! entry.isFactory() && entry.name == name)
-            return entry.file;
-    return {};
+    const juce::ScopedLock sl (lock);
+    return { currentName, currentFactoryIndex, currentFile, isModified(), lockedIds };
+}
+
+juce::String PresetManager::getCurrentName() const
+{
+    const juce::ScopedLock sl (lock);
+    return currentName;
 }
 
 void PresetManager::setParameterLocked (const juce::String& parameterId, bool locked)
@@ -244,6 +178,12 @@ bool PresetManager::isParameterLocked (const juce::String& parameterId) const
 {
     const juce::ScopedLock sl (lock);
     return lockedIds.contains (parameterId);
+}
+
+void PresetManager::setLockedParameters (juce::StringArray parameterIds)
+{
+    const juce::ScopedLock sl (lock);
+    lockedIds.swapWith (parameterIds);
 }
 
 int PresetManager::getCurrentProgram() const
@@ -267,92 +207,24 @@ juce::String PresetManager::getProgramName (int index) const
     return factoryPresets[size_t (index)].name;
 }
 
-juce::File PresetManager::defaultPresetsRoot()
-{
-    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    if (appData == juce::File())
-        return {};
-    return appData.getChildFile (kCompanyFolder).getChildFile (kPresetsFolder);
-}
-
-juce::File PresetManager::getPresetsFolder (const juce::String& product) const
-{
-    if (presetsRoot == juce::File())
-        return {};
-    const auto shortName = product.startsWith (kProductPrefix)
-                               ? product.fromFirstOccurrenceOf (kProductPrefix, false, false)
-                               : juce::String();
-    return presetsRoot.getChildFile (shortName.isNotEmpty() ? shortName : product);
-}
-
-void PresetManager::appendFolderEntries (std::vector<PresetEntry>& entries,
-                                         const juce::File& folder,
-                                         const juce::String& group) const
-{
-    if (folder == juce::File() || ! folder.isDirectory())
-        return;
-
-    juce::Array<juce::File> files;
-    for (const auto& entry : PresetFolderReader::listRegularFiles (folder, presetFileExtension))
-        files.add (juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + entry.name));
-    // Case is ignored; the exact spelling only breaks ties, so the order
-    // never depends on the order the file system lists them in.
-    std::sort (files.begin(),
-               files.end(),
-               [] (const juce::File& a, const juce::File& b)
-               {
-                   const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-                   return order != 0 ? order < 0 : a.getFullPathName() < b.getFullPathName();
-               });
-
-    for (const auto& file : files)
-        entries.push_back ({ presetNameFromFile (file), -1, file.getFullPathName(), group });
-}
-
 std::vector<PresetEntry> PresetManager::getAllPresets() const
 {
     std::vector<PresetEntry> entries;
     for (int i = 0; i < getNumFactoryPresets(); ++i)
-        entries.push_back ({ factoryPresets[size_t (i)].name, i, {}, kFactoryGroup });
+        entries.push_back ({ factoryPresets[size_t (i)].name, i, {}, PresetEntry::kFactoryGroup });
 
-    appendFolderEntries (entries, getPresetsFolder (productName), kUserGroup);
-    for (const auto& sibling : siblingProducts)
-        appendFolderEntries (entries, getPresetsFolder (sibling), sibling);
+    auto files = library.listFiles();
+    entries.insert (entries.end(), std::make_move_iterator (files.begin()), std::make_move_iterator (files.end()));
     return entries;
-}
-
-bool PresetManager::isInsideOwnFolder (const juce::File& file) const
-{
-    const auto folder = getPresetsFolder (productName);
-    if (folder == juce::File() || ! file.isAChildOf (folder))
-        return false;
-
-    // A linked folder inside ours could lead anywhere on the disk.
-    for (auto parent = file.getParentDirectory(); parent != folder; parent = parent.getParentDirectory())
-        if (parent.isSymbolicLink())
-            return false;
-    return true;
-}
-
-juce::String PresetManager::sanitisePresetName (const juce::String& typedName)
-{
-    // A typed name can hold bytes that are not UTF-8 (pasted, or sent by a
-    // host's key events); the framework's trimming and character counting
-    // assume it does not.
-    auto name = juce::File::createLegalFileName (removeControlCharacters (withWellFormedUtf8 (typedName).trim()));
-    name = name.trimCharactersAtStart (". ").trim();
-    while (name.getNumBytesAsUTF8() > kMaxPresetNameBytes)
-        name = name.dropLastCharacters (1).trimEnd();
-    return name;
 }
 
 juce::String PresetManager::savePreset (const juce::String& typedName)
 {
-    const auto name = sanitisePresetName (typedName);
+    const auto name = PresetLibrary::sanitiseName (typedName);
     if (name.isEmpty())
         return "Please give the preset a name.";
 
-    const auto folder = getPresetsFolder (productName);
+    const auto folder = library.getOwnFolder();
     if (folder == juce::File() || folder.createDirectory().failed())
         return "Couldn't create " + folder.getFullPathName();
 
@@ -384,15 +256,8 @@ juce::String PresetManager::writePresetFile (const juce::String& name, const juc
     auto state = createStateXml (tree, stateVersion);
     if (state == nullptr)
         return saveFailed;
-    while (auto* bypass = findChildWithId (*state, ParameterIds::masterBypass))
-        state->removeChildElement (bypass, true);
 
-    juce::XmlElement root (kRootTag);
-    root.setAttribute (kProductAttribute, productName);
-    root.setAttribute (kNameAttribute, name);
-    root.addChildElement (state.release());
-
-    if (! PresetFileWriter::write (root, file))
+    if (! PresetFileWriter::write (PresetDocument::create (productName, name, std::move (*state)), file))
         return saveFailed;
 
     setCurrent (name, -1, file.getFullPathName());
@@ -408,28 +273,21 @@ float PresetManager::currentPlainValue (const juce::RangedAudioParameter& parame
 
 void PresetManager::keepCurrentValue (juce::XmlElement& state, const juce::RangedAudioParameter& parameter) const
 {
-    auto* child = findChildWithId (state, parameter.getParameterID());
+    auto* child = StateXml::findChildWithId (state, parameter.getParameterID());
     if (child == nullptr)
     {
-        child = state.createNewChildElement (kParamTag);
-        child->setAttribute (kIdAttribute, parameter.getParameterID());
+        child = state.createNewChildElement (StateXml::kParamTag);
+        child->setAttribute (StateXml::kIdAttribute, parameter.getParameterID());
     }
-    child->setAttribute (kValueAttribute, double (currentPlainValue (parameter)));
-}
-
-void PresetManager::migrateToCurrentVersion (juce::XmlElement& state) const
-{
-    for (int step = readStateVersion (state, stateVersion); step < stateVersion; ++step)
-        if (migrate)
-            migrate (state, step);
+    child->setAttribute (StateXml::kValueAttribute, double (currentPlainValue (parameter)));
 }
 
 void PresetManager::restoreSameProductState (juce::XmlElement state)
 {
     // Migrate before pinning the bypass and the locked parameters, so that
     // the values they keep are not converted as if they came from the file.
-    migrateToCurrentVersion (state);
-    state.setAttribute ("stateVersion", stateVersion);
+    StateXml::migrate (state, readStateVersion (state, stateVersion), stateVersion, migrate);
+    state.setAttribute (StateXml::kVersionAttribute, stateVersion);
 
     for (auto* parameter : getRangedParameters())
         if (isMasterBypass (*parameter) || isParameterLocked (parameter->getParameterID()))
@@ -443,48 +301,26 @@ void PresetManager::restoreSameProductState (juce::XmlElement state)
 
 void PresetManager::applySiblingValues (juce::XmlElement& state)
 {
-    migrateToCurrentVersion (state);
-
-    for (auto* child : state.getChildIterator())
-    {
-        const auto id = child->getStringAttribute (kIdAttribute);
-        auto* parameter = id.isEmpty() ? nullptr : tree.getParameter (id);
-        if (parameter == nullptr || id == ParameterIds::masterBypass || isParameterLocked (id))
-            continue;
-
-        const auto value = readValueAttribute (*child, std::numeric_limits<double>::quiet_NaN());
-        const auto& range = parameter->getNormalisableRange();
-        if (! std::isfinite (value) || value < double (range.start) - kSiblingRangeSlack ||
-            value > double (range.end) + kSiblingRangeSlack)
-            continue;
-
-        setNormalised (*parameter, range.convertTo0to1 (range.snapToLegalValue (float (value))));
-    }
+    for (const auto& value : PresetDocument::siblingValues (state, tree, stateVersion, migrate))
+        if (! isParameterLocked (value.parameter->getParameterID()))
+            setNormalised (*value.parameter, value.normalised);
 }
 
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
-    const auto document = readPresetDocument (file);
-    if (document == nullptr || ! document->getTagName().equalsIgnoreCase (kRootTag))
+    auto document = PresetDocument::read (file);
+    if (! document.has_value())
         return false;
 
-    const auto* stateElement = findChildTagged (*document, stateRootTag);
-    if (stateElement == nullptr)
-        return false;
-
-    juce::XmlElement state (*stateElement);
-    const auto product = document->getStringAttribute (kProductAttribute);
     const juce::ScopedLock restoring (restoreLock);
-    if (product == productName)
-        restoreSameProductState (std::move (state));
-    else if (product.isNotEmpty() && siblingProducts.contains (product))
-        applySiblingValues (state);
+    if (document->product == productName)
+        restoreSameProductState (std::move (*document->state));
+    else if (document->product.isNotEmpty() && siblingProducts.contains (document->product))
+        applySiblingValues (*document->state);
     else
         return false;
 
-    const auto name = document->hasAttribute (kNameAttribute) ? document->getStringAttribute (kNameAttribute)
-                                                              : presetNameFromFile (file);
-    setCurrent (name, -1, file.getFullPathName());
+    setCurrent (document->name, -1, file.getFullPathName());
     return true;
 }
 
@@ -495,7 +331,7 @@ juce::String PresetManager::deletePresetFile (const PresetEntry& entry)
         return deleteFailed;
 
     const juce::File file (entry.file);
-    if (! isInsideOwnFolder (file) || file.isDirectory())
+    if (! library.isInsideOwnFolder (file) || file.isDirectory())
         return deleteFailed;
 
     const auto wasCurrent = isCurrentPreset (entry);
@@ -539,7 +375,7 @@ juce::String PresetManager::getCurrentUserPresetFile() const
 
 PresetEntry PresetManager::getCurrentUserPreset() const
 {
-    PresetEntry current { {}, -1, {}, kUserGroup };
+    PresetEntry current { {}, -1, {}, PresetEntry::kUserGroup };
     auto isFile = false;
     {
         const juce::ScopedLock sl (lock);
@@ -553,7 +389,7 @@ PresetEntry PresetManager::getCurrentUserPreset() const
     if (! isFile || ! juce::File::isAbsolutePath (current.file))
         current.file = {};
     else if (const juce::File presetFile (current.file);
-             ! isInsideOwnFolder (presetFile) || ! presetFile.existsAsFile())
+             ! library.isInsideOwnFolder (presetFile) || ! presetFile.existsAsFile())
         current.file = {};
     return current;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
-// Keeper of presets: the factory list, the current preset with the snapshot
-// that tells whether the user has changed anything since it was loaded, the
-// parameters locked against preset changes, and the preset files in the
-// per-user folders of this product and its siblings. It writes parameters
-// only as complete host gestures, so hosts record preset changes like knob
-// moves. Files are never cached: every call reads the folders afresh, so the
-// list follows whatever the user does in the file browser.
+// Keeper of presets: the factory list, the current preset with the values
+// that tell whether the user has changed anything since it was loaded, the
+// parameters locked against preset changes, and loading and saving through
+// the preset library and the preset document. It writes parameters only as
+// complete host gestures, so hosts record preset changes like knob moves.
+// The current-preset bookkeeping sits behind a private lock; other parts
+// read it as one snapshot, never field by field.
 
+#include "core/state/StateXml.h"
 #include "presets/library/FactoryPresets.h"
 #include "presets/library/PresetEntry.h"
+#include "presets/library/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,21 +23,27 @@ namespace larchmere::presets
 class PresetManager
 {
 public:
-    using MigrationFunction = std::function<void (juce::XmlElement&, int)>;
+    // The current preset as one consistent reading.
+    struct Snapshot
+    {
+        juce::String name;     // empty when there is no current preset
+        int factoryIndex = -1; // -1 unless a factory preset is current
+        juce::String file;     // the loaded or saved file, as recorded
+        bool modified = false;
+        juce::StringArray lockedIds;
+    };
 
     PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
-                   MigrationFunction migration,
+                   StateMigration migration,
                    int stateVersion,
                    const juce::String& productName,
                    const juce::StringArray& productFamily,
                    std::vector<FactoryPreset> factoryPresets,
                    const juce::File& presetsRoot = defaultPresetsRoot());
 
-    static constexpr const char* presetFileExtension = ".larchmere-preset";
+    static constexpr const char* presetFileExtension = PresetLibrary::kFileExtension;
 
-    // "Larchmere DSP/Presets" in the per-user application-data folder (on
-    // Linux ~/.config); an empty File when the system has no such folder.
-    static juce::File defaultPresetsRoot();
+    static juce::File defaultPresetsRoot() { return PresetLibrary::defaultRoot(); }
 
     // Called after the user changed the current preset from the preset bar.
     std::function<void()> onPresetChanged;
@@ -51,16 +59,25 @@ public:
     void setCurrent (const juce::String& name, int factoryIndex, const juce::String& file);
     void restoreCurrent (const juce::String& name, bool modified);
 
+    // Name, file, modified flag and locks read in one hold of the lock, so
+    // that what is saved together was also current together.
+    Snapshot getSnapshot() const;
+    juce::String getCurrentName() const;
+
     void setParameterLocked (const juce::String& parameterId, bool locked);
     bool isParameterLocked (const juce::String& parameterId) const;
+    // Replaces the whole set in one step: a preset applied meanwhile never
+    // finds the locks half cleared.
+    void setLockedParameters (juce::StringArray parameterIds);
 
     juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
 
-    // Preset files. The root holds one subfolder per product; tests point it
-    // at a scratch folder. Change it only before the manager is in use.
-    const juce::File& getPresetsRoot() const noexcept { return presetsRoot; }
-    void setPresetsRoot (const juce::File& root) { presetsRoot = root; }
-    juce::File getPresetsFolder (const juce::String& product) const;
+    // Preset files, kept by the library. Change the root only before the
+    // manager is in use.
+    const PresetLibrary& getLibrary() const noexcept { return library; }
+    const juce::File& getPresetsRoot() const noexcept { return library.getRoot(); }
+    void setPresetsRoot (const juce::File& root) { library.setRoot (root); }
+    juce::File getPresetsFolder (const juce::String& product) const { return library.getFolder (product); }
 
     std::vector<PresetEntry> getAllPresets() const;
     bool loadPresetFile (const juce::File& file);
@@ -76,22 +93,16 @@ public:
     // hold of the lock so that a host's program change cannot pair one
     // preset's name with another's file. The file system is asked outside it.
     PresetEntry getCurrentUserPreset() const;
-    static juce::String sanitisePresetName (const juce::String& typedName);
+    static juce::String sanitisePresetName (const juce::String& typedName)
+    {
+        return PresetLibrary::sanitiseName (typedName);
+    }
 
     // Host program interface: the factory presets are the host's programs.
     int getNumPrograms() const noexcept { return juce::jmax (1, getNumFactoryPresets()); }
     int getCurrentProgram() const;
     void setCurrentProgram (int index);
     juce::String getProgramName (int index) const;
-
-    // The current-preset bookkeeping, guarded by `lock`. Other parts read and
-    // change these only while holding it.
-    juce::CriticalSection lock;
-    juce::String currentName;
-    int currentFactoryIndex = -1;
-    juce::String currentFile;
-    juce::StringArray lockedIds;
-    std::vector<float> snapshot;
 
     // Held for the whole of every restore of parameter values (a host's
     // state, a preset file, a factory preset), so two restores on different
@@ -102,26 +113,30 @@ public:
 private:
     std::vector<float> readNormalisedValues() const;
     static void setNormalised (juce::RangedAudioParameter& parameter, float target);
-    juce::String findPresetFileNamed (const juce::String& name) const;
     juce::String writePresetFile (const juce::String& name, const juce::File& file);
     static juce::String saveFailedMessage (const juce::File& file);
-    void
-    appendFolderEntries (std::vector<PresetEntry>& entries, const juce::File& folder, const juce::String& group) const;
-    bool isInsideOwnFolder (const juce::File& file) const;
     float currentPlainValue (const juce::RangedAudioParameter& parameter) const;
     void keepCurrentValue (juce::XmlElement& state, const juce::RangedAudioParameter& parameter) const;
     void restoreSameProductState (juce::XmlElement state);
     void applySiblingValues (juce::XmlElement& state);
-    void migrateToCurrentVersion (juce::XmlElement& state) const;
     void clearCurrent();
     void notifyPresetChanged();
 
     juce::AudioProcessorValueTreeState& tree;
-    MigrationFunction migrate;
+    StateMigration migrate;
     const int stateVersion;
     const juce::String productName;
     juce::StringArray siblingProducts;
     const std::vector<FactoryPreset> factoryPresets;
-    juce::File presetsRoot;
+    PresetLibrary library;
+
+    // The current-preset bookkeeping below is read and changed only while
+    // holding `lock`.
+    juce::CriticalSection lock;
+    juce::String currentName;
+    int currentFactoryIndex = -1;
+    juce::String currentFile;
+    juce::StringArray lockedIds;
+    std::vector<float> valuesWhenCurrent; // normalised, in parameter order; empty once marked modified
 };
 } // namespace larchmere::presets

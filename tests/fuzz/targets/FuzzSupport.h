@@ -54,10 +54,7 @@ public:
     void resetToDefaults()
     {
         auto& presets = processor.presetManager;
-        {
-            const juce::ScopedLock sl (presets.lock);
-            presets.lockedIds.clear();
-        }
+        presets.setLockedParameters ({});
         for (auto* parameter : presets.getRangedParameters())
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
         presets.setCurrent ({}, -1, {});

@@ -65,14 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     require (plugin.processor.parameters.getParameter (ids::delayMix)->getValue() == mix, "locked mix kept");
     if (loaded)
     {
-        const juce::ScopedLock sl (presets.lock);
-        require (presets.currentFile == file.getFullPathName(), "a loaded file becomes current");
+        require (presets.getSnapshot().file == file.getFullPathName(), "a loaded file becomes current");
     }
     else
     {
         require (plugin.normalisedValues() == before, "a refused file changes nothing");
-        const juce::ScopedLock sl (presets.lock);
-        require (presets.currentName.isEmpty(), "a refused file does not become current");
+        require (presets.getCurrentName().isEmpty(), "a refused file does not become current");
     }
     return 0;
 }

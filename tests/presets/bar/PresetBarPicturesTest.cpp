@@ -122,8 +122,8 @@ TEST_F (PresetBarPicturesTest, BarOverAModifiedUserPreset)
     writePicture (image, "preset-bar.png");
 
     // The name in its own colour, the hovered arrow brighter than the other.
-    EXPECT_GT (countPixels (image, { 625, 10, 324, 33 }, juce::Colour (PresetBar::kText)), 10);
-    const auto brighter = juce::Colour (PresetBar::kAccent).brighter (PresetBar::kHoverBrightening);
+    EXPECT_GT (countPixels (image, { 625, 10, 324, 33 }, juce::Colour (Palette::barText)), 10);
+    const auto brighter = juce::Colour (Palette::accent).brighter (PresetBar::kHoverBrightening);
     EXPECT_GT (countPixels (image, { 953, 10, 34, 33 }, brighter), 0);
     EXPECT_EQ (countPixels (image, { 587, 10, 34, 33 }, brighter), 0);
 }
@@ -171,7 +171,7 @@ TEST_F (PresetBarPicturesTest, OpenHelpPanel)
     writePicture (image, "help-panel.png");
 
     // The title and the cross in the accent colour.
-    const juce::Colour accent (PresetBar::kAccent);
+    const juce::Colour accent (Palette::accent);
     EXPECT_GT (countPixels (image, { 70, 46, 80, 28 }, accent), 10);
     EXPECT_GT (countPixels (image, { 1516, 52, 16, 16 }, accent), 5);
 }

@@ -13,6 +13,7 @@ namespace
 using namespace larchmere;
 using namespace larchmere::test;
 using larchmere::presets::PresetBar;
+using larchmere::presets::PresetBarActions;
 using larchmere::presets::PresetManager;
 using Zone = PresetBar::Zone;
 namespace id = larchmere::ParameterIds;
@@ -20,6 +21,7 @@ namespace id = larchmere::ParameterIds;
 constexpr int kNumFactoryPresets = 19;
 constexpr int kBarWidth = 1600;
 constexpr int kBarHeight = 54;
+const std::vector<int> offeredSizes { 100, 125, 150 };
 
 class PresetBarTest : public ::testing::Test
 {
@@ -41,11 +43,7 @@ protected:
         return ownFolder().getChildFile (stem + PresetManager::presetFileExtension);
     }
 
-    juce::String currentName()
-    {
-        const juce::ScopedLock hold (manager().lock);
-        return manager().currentName;
-    }
+    juce::String currentName() { return manager().getCurrentName(); }
 
     // A user preset of this product, saved from the current values; it
     // becomes the current preset.
@@ -247,7 +245,7 @@ TEST_F (PresetBarTest, SaveWithAUserPresetWritesItInPlaceWithoutAsking)
     EXPECT_TRUE (file.loadFileAsString().contains ("id=\"delayFeedback\" value=\"63"));
 
     // "Save as..." offers the current name.
-    openMenu (Zone::more).onChoice (PresetBar::kSaveAsItem);
+    openMenu (Zone::more).onChoice (PresetBarActions::kSaveAsItem);
     ASSERT_EQ (log.windows.size(), 1u);
     EXPECT_EQ (log.windows[0].window->getTextEditorContents ("name"), "Mine");
 }
@@ -298,7 +296,7 @@ TEST_F (PresetBarTest, ReplaceIsAskedOnlyForAnotherExistingFile)
         saveUserPreset ("Other");
         saveUserPreset ("Mine");
 
-        openMenu (Zone::more).onChoice (PresetBar::kSaveAsItem);
+        openMenu (Zone::more).onChoice (PresetBarActions::kSaveAsItem);
         answerSaveDialog (c.typed);
 
         if (c.replaces == nullptr)
@@ -385,9 +383,10 @@ TEST_F (PresetBarTest, DeleteIsOfferedOnlyForTheCurrentUserPreset)
         SCOPED_TRACE (c.current);
         c.makeCurrent();
         const auto lines = linesOf (openMenu (Zone::more).menu);
-        const auto deleteLine = std::find_if (lines.begin(),
-                                              lines.end(),
-                                              [] (const MenuLine& line) { return line.id == PresetBar::kDeleteItem; });
+        const auto deleteLine =
+            std::find_if (lines.begin(),
+                          lines.end(),
+                          [] (const MenuLine& line) { return line.id == PresetBarActions::kDeleteItem; });
         ASSERT_NE (deleteLine, lines.end());
         EXPECT_EQ (deleteLine->text, c.text);
         EXPECT_EQ (deleteLine->enabled, c.enabled);
@@ -401,7 +400,7 @@ TEST_F (PresetBarTest, DeleteAsksAndOnlyTheConfirmationDeletes)
 
     // The menu deletes the preset that was current when it opened.
     manager().applyFactory (2);
-    menu.onChoice (PresetBar::kDeleteItem);
+    menu.onChoice (PresetBarActions::kDeleteItem);
     ASSERT_EQ (log.boxes.size(), 1u);
     const auto& box = log.boxes[0].options;
     EXPECT_EQ (box.getIconType(), juce::MessageBoxIconType::QuestionIcon);
@@ -442,7 +441,7 @@ TEST_F (PresetBarTest, MoreMenuListsVersionActionsAndSizesOnlyWhenGiven)
     {
         SCOPED_TRACE (c.name);
         bar->setVersionText (c.version);
-        bar->setSizeCallback (c.withSizes ? std::function<void (int)> ([] (int) {}) : nullptr);
+        bar->setSizeChoices (offeredSizes, c.withSizes ? std::function<void (int)> ([] (int) {}) : nullptr);
         const auto lines = linesOf (openMenu (Zone::more).menu);
 
         std::vector<juce::String> texts;
@@ -451,7 +450,7 @@ TEST_F (PresetBarTest, MoreMenuListsVersionActionsAndSizesOnlyWhenGiven)
         EXPECT_EQ (texts, c.texts);
         if (c.version.isNotEmpty())
         {
-            EXPECT_EQ (lines[0].id, PresetBar::kVersionItem);
+            EXPECT_EQ (lines[0].id, PresetBarActions::kVersionItem);
             EXPECT_FALSE (lines[0].enabled);
         }
     }
@@ -461,7 +460,7 @@ TEST_F (PresetBarTest, SizeSubmenuTicksTheCurrentSizeAndReportsTheChoice)
 {
     std::vector<int> chosen;
     bar->setSizePercent (125);
-    bar->setSizeCallback ([&] (int percent) { chosen.push_back (percent); });
+    bar->setSizeChoices (offeredSizes, [&] (int percent) { chosen.push_back (percent); });
 
     auto& menu = openMenu (Zone::more);
     const auto* sizes = subMenuOf (menu.menu, "Size");
@@ -484,7 +483,7 @@ TEST_F (PresetBarTest, SizeSubmenuTicksTheCurrentSizeAndReportsTheChoice)
 TEST_F (PresetBarTest, ShowPresetsFolderCreatesTheFolderAndRevealsIt)
 {
     ASSERT_FALSE (ownFolder().exists());
-    openMenu (Zone::more).onChoice (PresetBar::kShowFolderItem);
+    openMenu (Zone::more).onChoice (PresetBarActions::kShowFolderItem);
     EXPECT_TRUE (ownFolder().isDirectory());
     ASSERT_EQ (log.revealedFolders.size(), 1u);
     EXPECT_EQ (log.revealedFolders[0], ownFolder());
@@ -514,15 +513,15 @@ TEST_F (PresetBarTest, AnswersAfterTheBarIsDeletedDoNothing)
     ASSERT_TRUE (manager().loadPresetFile (mine));
     juce::MemoryBlock otherBefore;
     ASSERT_TRUE (ownFile ("Other").loadFileAsData (otherBefore));
-    bar->setSizeCallback ([] (int) { FAIL() << "size chosen after the bar was deleted"; });
+    bar->setSizeChoices (offeredSizes, [] (int) { FAIL() << "size chosen after the bar was deleted"; });
 
     // One of each pending question, every one open when the bar goes.
     openMenu (Zone::name);
     openMenu (Zone::more);
-    openMenu (Zone::more).onChoice (PresetBar::kSaveAsItem);
+    openMenu (Zone::more).onChoice (PresetBarActions::kSaveAsItem);
     answerSaveDialog ("Other"); // asks to replace
-    openMenu (Zone::more).onChoice (PresetBar::kDeleteItem);
-    openMenu (Zone::more).onChoice (PresetBar::kSaveAsItem);
+    openMenu (Zone::more).onChoice (PresetBarActions::kDeleteItem);
+    openMenu (Zone::more).onChoice (PresetBarActions::kSaveAsItem);
     ASSERT_EQ (log.boxes.size(), 2u);
     ASSERT_EQ (log.windows.size(), 2u);
     const auto calls = presetChangedCalls;
@@ -531,9 +530,9 @@ TEST_F (PresetBarTest, AnswersAfterTheBarIsDeletedDoNothing)
     bar.reset();
 
     log.menus[0].onChoice (5);
-    log.menus[1].onChoice (PresetBar::kShowFolderItem);
-    log.menus[1].onChoice (PresetBar::kSizeItemBase + 150);
-    log.menus[1].onChoice (PresetBar::kSaveAsItem);
+    log.menus[1].onChoice (PresetBarActions::kShowFolderItem);
+    log.menus[1].onChoice (PresetBarActions::kSizeItemBase + 150);
+    log.menus[1].onChoice (PresetBarActions::kSaveAsItem);
     log.boxes[0].onButton (1); // replace "Other"
     log.boxes[1].onButton (1); // delete "Mine"
     log.windows[1].window->getTextEditor ("name")->setText ("Ghost");

@@ -8,7 +8,7 @@
 #include "helpers/ComponentDriver.h"
 #include "helpers/PluginStateHelpers.h"
 
-#include "editor/LarchmereEffectsAudioProcessorEditor.h"
+#include "editor/HelpContent.h"
 #include "presets/bar/PresetBar.h"
 
 #include <gtest/gtest.h>
@@ -122,10 +122,10 @@ inline const juce::PopupMenu* subMenuOf (const juce::PopupMenu& menu, const juce
     return nullptr;
 }
 
-// The tips and help sections the editor adds to the bar's own six tips.
+// The tips and help sections the editor hands to the bar.
 inline void addEditorHelp (presets::PresetBar& bar)
 {
-    LarchmereEffectsAudioProcessorEditor::addHelpContent (bar);
+    HelpContent::addTo (bar);
 }
 
 // The framework installs its X error handlers only in standalone apps and

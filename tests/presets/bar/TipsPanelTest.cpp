@@ -174,7 +174,7 @@ TEST_F (TipsPanelTest, AWindowTooSmallForTheFrameDrawsNothingInsideItAndStillClo
     EXPECT_EQ (panel.getHelpText().getWidth(), 0);
 
     const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
-    const juce::Colour frameFill (PresetBar::kBackground);
+    const juce::Colour frameFill (Palette::barBackground);
     for (int y = 39; y < 62; ++y) // clear of the outline and the rounded corners
         for (int x = 43; x < 58; ++x)
             ASSERT_EQ (image.getPixelAt (x, y), frameFill) << "at (" << x << ", " << y << ")";

@@ -7,10 +7,14 @@
 
 #include "FaceplateDesign.h"
 
+#include "core/state/ParameterIds.h"
+#include "editor/FaceplateLayoutKeys.h"
+
 #include <cmath>
 
 namespace larchmere::art
 {
+namespace ids = larchmere::ParameterIds;
 namespace
 {
 constexpr float kLabelRadiusUnits = 72.0f;
@@ -46,7 +50,7 @@ struct KnobEntry
 const std::vector<KnobEntry>& knobTable()
 {
     static const std::vector<KnobEntry> table {
-        { "delayLowCut",
+        { ids::delayLowCut,
           "red",
           221.66f,
           297.0f,
@@ -55,7 +59,7 @@ const std::vector<KnobEntry>& knobTable()
           "LOW CUT",
           "Hz",
           { "OFF", "50", "100", "200", "500", "1k" } },
-        { "delayHighCut",
+        { ids::delayHighCut,
           "red",
           221.66f,
           527.0f,
@@ -64,8 +68,8 @@ const std::vector<KnobEntry>& knobTable()
           "HIGH CUT",
           "Hz",
           { "1.5k", "3k", "5k", "8k", "12k", "OFF" } },
-        { "delayDuck", "dark", 916.59f, 527.0f, 0.86f, 37.84f, "DUCK", "dB", { "-40", "-30", "-20", "-10", "0" } },
-        { "delaySaturation",
+        { ids::delayDuck, "dark", 916.59f, 527.0f, 0.86f, 37.84f, "DUCK", "dB", { "-40", "-30", "-20", "-10", "0" } },
+        { ids::delaySaturation,
           "dark",
           395.39f,
           527.0f,
@@ -74,7 +78,7 @@ const std::vector<KnobEntry>& knobTable()
           "SATURATION",
           "",
           { "0", "20", "40", "60", "80", "100" } },
-        { "delayHeads",
+        { ids::delayHeads,
           "dark",
           569.13f,
           297.0f,
@@ -90,7 +94,7 @@ const std::vector<KnobEntry>& knobTable()
             "1\xc2\xb7"
             "2\xc2\xb7"
             "3" } },
-        { "delayWowFlutter",
+        { ids::delayWowFlutter,
           "dark",
           742.86f,
           527.0f,
@@ -99,9 +103,17 @@ const std::vector<KnobEntry>& knobTable()
           "WOW / FLUTTER",
           "",
           { "0", "25", "50", "75", "100" } },
-        { "delayFeedback", "dark", 742.86f, 297.0f, 0.86f, 37.84f, "FEEDBACK", "", { "0", "25", "50", "75", "100" } },
-        { "delayTone", "dark", 569.13f, 527.0f, 0.86f, 37.84f, "TONE", "", { "0", "2", "4", "6", "8", "10" } },
-        { "delayTime",
+        { ids::delayFeedback,
+          "dark",
+          742.86f,
+          297.0f,
+          0.86f,
+          37.84f,
+          "FEEDBACK",
+          "",
+          { "0", "25", "50", "75", "100" } },
+        { ids::delayTone, "dark", 569.13f, 527.0f, 0.86f, 37.84f, "TONE", "", { "0", "2", "4", "6", "8", "10" } },
+        { ids::delayTime,
           "red",
           1090.33f,
           297.0f,
@@ -110,8 +122,8 @@ const std::vector<KnobEntry>& knobTable()
           "TIME",
           "ms",
           { "20", "50", "100", "125", "200", "300", "500", "750", "1k", "2k" } },
-        { "delayMix", "blue", 1090.33f, 527.0f, 0.86f, 37.84f, "MIX", "", { "0", "25", "50", "75", "100" } },
-        { "delayMode",
+        { ids::delayMix, "blue", 1090.33f, 527.0f, 0.86f, 37.84f, "MIX", "", { "0", "25", "50", "75", "100" } },
+        { ids::delayMode,
           "dark",
           395.39f,
           297.0f,
@@ -120,8 +132,8 @@ const std::vector<KnobEntry>& knobTable()
           "MODE",
           "",
           { "TAPE", "PING-PONG", "REVERSE", "OCTAVE" } },
-        { "delayWidth", "dark", 1387.0f, 295.0f, 0.86f, 37.84f, "WIDTH", "", { "0", "25", "50", "75", "100" } },
-        { "outputGain",
+        { ids::delayWidth, "dark", 1387.0f, 295.0f, 0.86f, 37.84f, "WIDTH", "", { "0", "25", "50", "75", "100" } },
+        { ids::outputGain,
           "blue",
           1387.0f,
           531.0f,
@@ -223,8 +235,8 @@ PrintedText centredText (juce::Typeface::Ptr typeface,
 void addAlternate (KnobDesign& knob, juce::Typeface::Ptr typeface, float labelHeight)
 {
     knob.hasAlternate = true;
-    knob.alternateParam = "delayNote";
-    knob.alternateSwitch = "delaySync";
+    knob.alternateParam = ids::delayNote;
+    knob.alternateSwitch = ids::delaySync;
     knob.alternate = makeScale (typeface, knob.centre, knob.scale, labelHeight, kNoteValues);
     knob.alternateUnit = knob.unit;
     knob.alternateUnit.text = kNoteUnit;
@@ -263,7 +275,7 @@ KnobDesign makeKnob (const KnobEntry& entry, juce::Typeface::Ptr typeface)
                   kUnitPointHeight,
                   kNameTracking };
 
-    if (knob.param == "delayTime")
+    if (knob.param == ids::delayTime)
         addAlternate (knob, typeface, labelHeight);
     return knob;
 }
@@ -272,18 +284,18 @@ juce::var rectVar (juce::Rectangle<float> r)
 {
     const auto round2 = [] (float v) { return std::round (static_cast<double> (v) * 100.0) / 100.0; };
     auto* object = new juce::DynamicObject();
-    object->setProperty ("x", round2 (r.getX()));
-    object->setProperty ("y", round2 (r.getY()));
-    object->setProperty ("w", round2 (r.getWidth()));
-    object->setProperty ("h", round2 (r.getHeight()));
+    object->setProperty (LayoutKeys::x, round2 (r.getX()));
+    object->setProperty (LayoutKeys::y, round2 (r.getY()));
+    object->setProperty (LayoutKeys::w, round2 (r.getWidth()));
+    object->setProperty (LayoutKeys::h, round2 (r.getHeight()));
     return object;
 }
 
 juce::var textVar (const PrintedText& printed)
 {
     auto* object = new juce::DynamicObject();
-    object->setProperty ("text", printed.text);
-    object->setProperty ("rect", rectVar (printed.box));
+    object->setProperty (LayoutKeys::text, printed.text);
+    object->setProperty (LayoutKeys::rect, rectVar (printed.box));
     return object;
 }
 
@@ -298,30 +310,30 @@ juce::var labelsVar (const Scale& scale)
 juce::var knobVar (const KnobDesign& knob)
 {
     auto* object = new juce::DynamicObject();
-    object->setProperty ("param", knob.param);
-    object->setProperty ("name", textVar (knob.name));
-    object->setProperty ("colour", knob.colour);
+    object->setProperty (LayoutKeys::param, knob.param);
+    object->setProperty (LayoutKeys::name, textVar (knob.name));
+    object->setProperty (LayoutKeys::colour, knob.colour);
     auto* centre = new juce::DynamicObject();
-    centre->setProperty ("x", knob.centre.x);
-    centre->setProperty ("y", knob.centre.y);
-    object->setProperty ("centre", centre);
-    object->setProperty ("scale", knob.scale);
-    object->setProperty ("hitRadius", knob.hitRadius);
-    object->setProperty ("reversed", false);
-    object->setProperty ("labels", labelsVar (knob.main));
+    centre->setProperty (LayoutKeys::x, knob.centre.x);
+    centre->setProperty (LayoutKeys::y, knob.centre.y);
+    object->setProperty (LayoutKeys::centre, centre);
+    object->setProperty (LayoutKeys::scale, knob.scale);
+    object->setProperty (LayoutKeys::hitRadius, knob.hitRadius);
+    object->setProperty (LayoutKeys::reversed, false);
+    object->setProperty (LayoutKeys::labels, labelsVar (knob.main));
 
     if (knob.hasAlternate)
     {
         auto* alternate = new juce::DynamicObject();
-        alternate->setProperty ("param", knob.alternateParam);
-        alternate->setProperty ("switch", knob.alternateSwitch);
-        alternate->setProperty ("reversed", false);
-        alternate->setProperty ("labels", labelsVar (knob.alternate));
+        alternate->setProperty (LayoutKeys::param, knob.alternateParam);
+        alternate->setProperty (LayoutKeys::switchParam, knob.alternateSwitch);
+        alternate->setProperty (LayoutKeys::reversed, false);
+        alternate->setProperty (LayoutKeys::labels, labelsVar (knob.alternate));
         juce::Array<juce::var> patches;
         for (const auto& patch : knob.alternatePatches)
             patches.add (rectVar (patch));
-        alternate->setProperty ("patches", patches);
-        object->setProperty ("alternate", alternate);
+        alternate->setProperty (LayoutKeys::patches, patches);
+        object->setProperty (LayoutKeys::alternates[0], alternate);
     }
     return object;
 }
@@ -332,7 +344,7 @@ juce::var controlsVar (const std::vector<ControlDesign>& controls, const char* r
     for (const auto& control : controls)
     {
         auto* object = new juce::DynamicObject();
-        object->setProperty ("param", control.param);
+        object->setProperty (LayoutKeys::param, control.param);
         object->setProperty (rectKey, rectVar (control.rect));
         list.add (object);
     }
@@ -373,9 +385,9 @@ FaceplateDesign createFaceplateDesign (juce::Typeface::Ptr typeface)
     for (const auto& entry : knobTable())
         design.knobs.push_back (makeKnob (entry, typeface));
 
-    design.buttons = { { "delayOn", { 624.28f, 635.0f, 40.0f, 40.0f } } };
-    design.switches = { { "masterBypass", { 1369.0f, 77.0f, 36.0f, 56.0f } },
-                        { "delaySync", { 898.59f, 272.0f, 36.0f, 56.0f } } };
+    design.buttons = { { ids::delayOn, { 624.28f, 635.0f, 40.0f, 40.0f } } };
+    design.switches = { { ids::masterBypass, { 1369.0f, 77.0f, 36.0f, 56.0f } },
+                        { ids::delaySync, { 898.59f, 272.0f, 36.0f, 56.0f } } };
 
     // Lever and button captions, printed like the knob names.
     const auto& power = design.switches[0].rect;
@@ -418,34 +430,34 @@ FaceplateDesign createFaceplateDesign (juce::Typeface::Ptr typeface)
 juce::String createLayoutJson (const FaceplateDesign& design)
 {
     auto* root = new juce::DynamicObject();
-    root->setProperty ("width", kPanelWidth);
-    root->setProperty ("height", kPanelHeight);
-    root->setProperty ("assetScale", kAssetScale);
-    root->setProperty ("scaleArcDegrees", juce::Array<juce::var> { -kTravelDegrees, kTravelDegrees });
+    root->setProperty (LayoutKeys::width, kPanelWidth);
+    root->setProperty (LayoutKeys::height, kPanelHeight);
+    root->setProperty (LayoutKeys::assetScale, kAssetScale);
+    root->setProperty (LayoutKeys::scaleArcDegrees, juce::Array<juce::var> { -kTravelDegrees, kTravelDegrees });
 
     auto* capSizes = new juce::DynamicObject();
     for (const auto* colour : { "red", "dark", "blue" })
         capSizes->setProperty (colour, 258);
     capSizes->setProperty ("knurl", 174);
-    root->setProperty ("capImageSize", capSizes);
-    root->setProperty ("lightImageSize", 150);
+    root->setProperty (LayoutKeys::capImageSize, capSizes);
+    root->setProperty (LayoutKeys::lightImageSize, 150);
 
     juce::Array<juce::var> sections;
     for (const auto& section : design.sections)
     {
         auto* object = new juce::DynamicObject();
-        object->setProperty ("title", section.title);
-        object->setProperty ("rect", rectVar (section.rect));
+        object->setProperty (LayoutKeys::title, section.title);
+        object->setProperty (LayoutKeys::rect, rectVar (section.rect));
         sections.add (object);
     }
-    root->setProperty ("sections", sections);
+    root->setProperty (LayoutKeys::sections, sections);
 
     juce::Array<juce::var> knobs;
     for (const auto& knob : design.knobs)
         knobs.add (knobVar (knob));
-    root->setProperty ("knobs", knobs);
-    root->setProperty ("buttons", controlsVar (design.buttons, "rect"));
-    root->setProperty ("switches", controlsVar (design.switches, "slot"));
+    root->setProperty (LayoutKeys::knobs, knobs);
+    root->setProperty (LayoutKeys::buttons, controlsVar (design.buttons, LayoutKeys::rect));
+    root->setProperty (LayoutKeys::switches, controlsVar (design.switches, LayoutKeys::slot));
 
     const auto options =
         juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::multiLine).withMaxDecimalPlaces (2);

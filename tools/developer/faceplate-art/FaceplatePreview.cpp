@@ -4,7 +4,9 @@
 
 #include "FaceplatePreview.h"
 
+#include "core/state/ParameterIds.h"
 #include "editor/FaceplateLayout.h"
+#include "presets/bar/Palette.h"
 
 #include <cmath>
 
@@ -170,10 +172,13 @@ void paintInButton (juce::Graphics& g, juce::Rectangle<float> rect, float lit)
         juce::DropShadow (juce::Colour (0x50a5ff).withAlpha (lit * 0.65f), juce::roundToInt (16.0f * k), {})
             .drawForPath (g, glow);
     }
-    g.setColour (juce::Colour (0xffaeb4bd));
+    g.setColour (juce::Colour (Palette::inButtonBezel));
     g.fillRoundedRectangle (rect, 5.0f * k);
-    g.setGradientFill (
-        { juce::Colour (0xff37486a), inner.getTopLeft(), juce::Colour (0xff1c293f), inner.getBottomLeft(), false });
+    g.setGradientFill ({ juce::Colour (Palette::inButtonFaceTop),
+                         inner.getTopLeft(),
+                         juce::Colour (Palette::inButtonFaceBottom),
+                         inner.getBottomLeft(),
+                         false });
     g.fillRoundedRectangle (inner, 3.0f * k);
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -190,12 +195,12 @@ void paintInButton (juce::Graphics& g, juce::Rectangle<float> rect, float lit)
     if (lit > 0.0f)
     {
         const auto centre = juce::Point<float> (inner.getCentreX(), inner.getY() + 0.4f * inner.getHeight());
-        juce::ColourGradient lamp (juce::Colour (0xffdcf2ff),
+        juce::ColourGradient lamp (juce::Colour (Palette::inLampCentre),
                                    centre,
-                                   juce::Colour (0xff1b5fd0),
+                                   juce::Colour (Palette::inLampEdge),
                                    inner.getBottomRight(),
                                    true);
-        lamp.addColour (0.5, juce::Colour (0xff4aa3ff));
+        lamp.addColour (0.5, juce::Colour (Palette::inLampMiddle));
         g.setGradientFill (lamp);
         g.setOpacity (lit);
         g.fillRoundedRectangle (inner, 3.0f * k);
@@ -251,19 +256,19 @@ juce::Image FaceplatePreview::compose (const juce::File& resources,
     const auto height = juce::roundToInt (layout.height);
     juce::Image image (juce::Image::RGB, width, height + kPresetBarHeight, true);
     juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff140d10));
+    g.fillAll (juce::Colour (Palette::windowBackground));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.setOrigin (0, kPresetBarHeight);
     g.drawImage (pictures.panel, juce::Rectangle<float> (layout.width, layout.height));
 
     // The ring round DUCK shows whenever ducking is turned on.
     for (const auto& knob : layout.knobs)
-        if (knob.param == "delayDuck" && valueOf (values, knob.param) < 0.9999f)
+        if (knob.param == ParameterIds::delayDuck && valueOf (values, knob.param) < 0.9999f)
         {
             const auto r = 46.5f * knob.scale;
-            g.setColour (juce::Colour (0x1f4a90e2));
+            g.setColour (juce::Colour (Palette::duckCircleHaze));
             g.drawEllipse (circle (knob.centre, r), 5.72f * knob.scale);
-            g.setColour (juce::Colour (0x994a90e2));
+            g.setColour (juce::Colour (Palette::duckCircleLine));
             g.drawEllipse (circle (knob.centre, r), 1.32f * knob.scale);
         }
 
@@ -274,7 +279,7 @@ juce::Image FaceplatePreview::compose (const juce::File& resources,
     for (const auto& lever : layout.switches)
         paintLever (g, lever, pictures.lever, valueOf (values, lever.param) >= 0.5f);
 
-    g.setColour (juce::Colour (0xffe8a83f));
+    g.setColour (juce::Colour (Palette::printedInk));
     g.setFont (juce::Font (juce::FontOptions (typeface).withPointHeight (12.0f).withKerningFactor (0.28f)));
     g.drawText ("SERIAL QTV00026",
                 juce::Rectangle<float> (74.0f, 71.0f, 300.0f, 20.0f),

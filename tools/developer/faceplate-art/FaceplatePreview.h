@@ -6,6 +6,8 @@
 // preset-bar strip. A picture to judge the artwork by, not used by the
 // plug-in.
 
+#include "editor/WindowSizing.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
@@ -15,7 +17,8 @@ namespace larchmere::art
 class FaceplatePreview
 {
 public:
-    static constexpr int kPresetBarHeight = 54;
+    // The strip left empty above the faceplate, where the editor has its bar.
+    static constexpr int kPresetBarHeight = int (WindowSizing::kPresetBarHeight);
 
     // Reads the pictures and layout from a resources folder; values are
     // normalised parameter values by parameter ID.

@@ -17,6 +17,7 @@
 #include "ToggleArt.h"
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "core/state/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +26,7 @@
 
 namespace
 {
+namespace ids = larchmere::ParameterIds;
 constexpr float kPanelJpegQuality = 0.88f;
 const juce::String kTypefaceFile ("ArchivoNarrow-Bold.ttf");
 
@@ -117,14 +119,15 @@ int composeLive (const juce::File& output)
     constexpr float kHalfDucked = 0.5f;
     LarchmereEffectsAudioProcessor processor;
     const std::pair<const char*, float> settings[] = {
-        { "delayFeedback", 60.0f }, { "delayTone", 7.0f },     { "delayMode", 1.0f }, { "delayHeads", 2.0f },
-        { "delayDuck", -20.0f },    { "delayMix", 45.0f },     { "delaySync", 1.0f }, { "delayNote", 5.0f },
-        { "outputGain", 4.0f },     { "delayLowCut", 200.0f },
+        { ids::delayFeedback, 60.0f }, { ids::delayTone, 7.0f },   { ids::delayMode, 1.0f },
+        { ids::delayHeads, 2.0f },     { ids::delayDuck, -20.0f }, { ids::delayMix, 45.0f },
+        { ids::delaySync, 1.0f },      { ids::delayNote, 5.0f },   { ids::outputGain, 4.0f },
+        { ids::delayLowCut, 200.0f },
     };
     for (const auto& [id, value] : settings)
         if (auto* parameter = processor.parameters.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    processor.presetManager.setParameterLocked ("delayMix", true);
+    processor.presetManager.setParameterLocked (ids::delayMix, true);
 
     const auto image = larchmere::art::LiveFaceplate::compose (processor, kHalfDucked);
     if (! writeImage (image, output))

@@ -8,6 +8,8 @@
 
 #include "PanelArt.h"
 
+#include "presets/bar/Palette.h"
+
 #include <cmath>
 
 namespace larchmere::art
@@ -26,7 +28,7 @@ constexpr int kMottleCell = 180;
 const juce::Colour kMetalLit { 0xff3a3431 };
 const juce::Colour kMetalShade { 0xff1e1a1a };
 const juce::Colour kInk { 0xffeadcbf };
-const juce::Colour kAmber { 0xffe8a83f };
+const juce::Colour kAmber { Palette::printedInk };
 const juce::Colour kLitCore { 0xfffff1cf };
 const juce::Colour kLitGlow { 0xffffb648 };
 constexpr float kSectionCorner = 7.0f;

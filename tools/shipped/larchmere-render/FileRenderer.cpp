@@ -71,12 +71,10 @@ juce::String channelText (int numChannels)
 
 juce::String presetText (OfflineHost& host)
 {
-    auto& presets = host.getProcessor().presetManager;
-    const auto modified = presets.isModified();
-    const juce::ScopedLock lock (presets.lock);
-    if (presets.currentName.isEmpty())
+    const auto current = host.getProcessor().presetManager.getSnapshot();
+    if (current.name.isEmpty())
         return {};
-    return "preset " + presets.currentName + (modified ? " (modified)" : "") + ", ";
+    return "preset " + current.name + (current.modified ? " (modified)" : "") + ", ";
 }
 
 juce::String peakText (float peak)
