@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto loaded = presets.loadPresetFile (file);
     plugin.requireParametersInRange();
-    require (plugin.processor.parameters.getParameter (ids::masterBypass)->getValue() == bypass, "bypass kept");
-    require (plugin.processor.parameters.getParameter (ids::delayMix)->getValue() == mix, "locked mix kept");
+    require (juce::exactlyEqual (plugin.processor.parameters.getParameter (ids::masterBypass)->getValue(), bypass),
+             "bypass kept");
+    require (juce::exactlyEqual (plugin.processor.parameters.getParameter (ids::delayMix)->getValue(), mix),
+             "locked mix kept");
     if (loaded)
     {
         require (presets.getSnapshot().file == file.getFullPathName(), "a loaded file becomes current");
