@@ -186,6 +186,40 @@ bool hasDigitRunTooLongToRead (std::string_view text)
     }
     return false;
 }
+
+// The framework's JSON reader descends one call per array or object, so
+// deep enough nesting overflows the stack. A layout of ours nests four
+// levels; brackets inside strings do not count.
+constexpr int kMaxNesting = 32;
+
+bool nestsTooDeeplyToRead (std::string_view text)
+{
+    auto depth = 0;
+    auto inString = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if ((c == '[' || c == '{') && ++depth > kMaxNesting)
+            return true;
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return false;
+}
+
+bool isReadable (std::string_view text)
+{
+    return ! hasDigitRunTooLongToRead (text) && ! nestsTooDeeplyToRead (text);
+}
 } // namespace
 
 FaceplateLayout parseFaceplateLayout (const juce::String& untrustedText)
@@ -194,7 +228,7 @@ FaceplateLayout parseFaceplateLayout (const juce::String& untrustedText)
     // reader cannot take is treated the same; every read below then gives
     // zero or emptiness.
     const auto jsonText = withWellFormedUtf8 (untrustedText);
-    const auto document = hasDigitRunTooLongToRead (jsonText.toRawUTF8()) ? juce::var() : juce::JSON::parse (jsonText);
+    const auto document = isReadable (jsonText.toRawUTF8()) ? juce::JSON::parse (jsonText) : juce::var();
 
     FaceplateLayout layout;
     layout.width = readFloat (document[LayoutKeys::width]);

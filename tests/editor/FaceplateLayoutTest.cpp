@@ -224,19 +224,27 @@ TEST (FaceplateLayout, TimePatchesCoverEveryDifferenceBetweenTheTwoPrintings)
 
 TEST (FaceplateLayout, TextThatIsNotJsonOrCannotBeReadGivesAnEmptyFaceplate)
 {
-    // The last three hold digit runs the framework's number reader would
-    // overflow on: it gathers digits in a fixed-size integer.
-    for (const auto* text : { "",
-                              "not json at all",
-                              "{\"width\": 1600,",
-                              "[1, 2, 3]",
-                              "42",
-                              "{\"width\": 1600, \"height\": 44444444444444444444}",
-                              "{\"width\": -99999999999999999999.5}",
-                              "{\"width\": 1e12345678901}" })
+    // Three hold digit runs the framework's number reader would overflow on
+    // (it gathers digits in a fixed-size integer); the last two nest deeper
+    // than its recursive reader can go on a thread's stack.
+    const std::string deepArrays (100000, '[');
+    std::string deepObjects = "{\"width\": 1600, \"knobs\": ";
+    for (auto i = 0; i < 50000; ++i)
+        deepObjects += "{\"a\": ";
+    for (const auto& text :
+         std::vector<std::string> { std::string(),
+                                    std::string ("not json at all"),
+                                    std::string ("{\"width\": 1600,"),
+                                    std::string ("[1, 2, 3]"),
+                                    std::string ("42"),
+                                    std::string ("{\"width\": 1600, \"height\": 44444444444444444444}"),
+                                    std::string ("{\"width\": -99999999999999999999.5}"),
+                                    std::string ("{\"width\": 1e12345678901}"),
+                                    deepArrays,
+                                    deepObjects })
     {
-        SCOPED_TRACE (text);
-        const auto layout = parseFaceplateLayout (text);
+        SCOPED_TRACE (text.substr (0, 60));
+        const auto layout = parseFaceplateLayout (juce::String::fromUTF8 (text.data(), int (text.size())));
         EXPECT_EQ (layout.width, 0.0f);
         EXPECT_EQ (layout.height, 0.0f);
         EXPECT_EQ (layout.assetScale, 0.0f);
