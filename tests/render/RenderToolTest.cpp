@@ -300,6 +300,22 @@ TEST_F (RenderToolTest, ForceReplacesAnExistingOutput)
     EXPECT_EQ (fileNames(), juce::StringArray ({ "in.wav", "out.wav" }));
 }
 
+// A symbolic link at the output's name is replaced by the render; the file it
+// pointed to keeps its contents.
+TEST_F (RenderToolTest, ForceReplacesALinkAtTheOutputNameWithoutWritingThroughIt)
+{
+    writeWav (file ("in.wav"), burstInput (1, 4800), 22050.0);
+    file ("victim.txt").replaceWithText ("the user's own file");
+    ASSERT_EQ (symlink (path ("victim.txt").toRawUTF8(), path ("out.wav").toRawUTF8()), 0);
+
+    const auto run = runTool ({ path ("in.wav"), path ("out.wav"), "--force", "--tail", "0" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_FALSE (file ("out.wav").isSymbolicLink());
+    EXPECT_EQ (readWav (file ("out.wav")).audio.getNumSamples(), 4800);
+    EXPECT_EQ (file ("victim.txt").loadFileAsString(), "the user's own file");
+    EXPECT_EQ (fileNames(), juce::StringArray ({ "in.wav", "out.wav", "victim.txt" }));
+}
+
 // Any of the three input formats, and the summary line a log sees.
 TEST_F (RenderToolTest, ReadsAiffAndFlacAndReportsOneSummaryLine)
 {

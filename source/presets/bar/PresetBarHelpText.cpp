@@ -18,9 +18,9 @@ const juce::String kNameSeparator ("   ");
 } // namespace
 
 PresetBar::HelpText::HelpText (std::vector<Tip> helpTips,
-                               std::vector<HelpSection> helpSections,
+                               std::vector<HelpSection> sectionsToShow,
                                juce::Typeface::Ptr faceplateTypeface)
-    : tips (std::move (helpTips)), sections (std::move (helpSections)), typeface (std::move (faceplateTypeface))
+    : tips (std::move (helpTips)), sections (std::move (sectionsToShow)), typeface (std::move (faceplateTypeface))
 {
 }
 

@@ -35,10 +35,11 @@ constexpr int kTextBottomGap = 22;
 constexpr int kTextRightGap = 12;
 } // namespace
 
-PresetBar::TipsPanel::TipsPanel (std::vector<Tip> tips,
+PresetBar::TipsPanel::TipsPanel (std::vector<Tip> tipsToShow,
                                  std::vector<HelpSection> sections,
                                  juce::Typeface::Ptr faceplateTypeface)
-    : typeface (faceplateTypeface), helpText (std::move (tips), std::move (sections), std::move (faceplateTypeface))
+    : typeface (faceplateTypeface)
+    , helpText (std::move (tipsToShow), std::move (sections), std::move (faceplateTypeface))
 {
     setTitle ("Help");
     setWantsKeyboardFocus (true);

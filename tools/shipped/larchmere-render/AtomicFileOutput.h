@@ -3,7 +3,13 @@
 // Writes a file under a temporary name in the same folder and renames it over
 // the real name only when everything was written, so an interrupted or
 // failed render never leaves a truncated file where the user expects a whole
-// one. The temporary file is removed unless committed.
+// one. The temporary file is created exclusively under a random name (see
+// ExclusiveTemporaryFile), so a link planted in the output folder cannot
+// redirect the write, and it is removed unless committed.
+
+#include "DescriptorOutputStream.h"
+
+#include "presets/library/ExclusiveTemporaryFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,28 +21,26 @@ public:
     explicit AtomicFileOutput (const juce::File& target);
     ~AtomicFileOutput();
 
-    // Opens the temporary file. Returns the message to show, or an empty string.
+    // Creates the temporary file. Returns the message to show, or an empty string.
     juce::String open();
 
     // The stream to write to; the caller may hand it to an owner (such as an
-    // audio writer) with releaseStream() and must then close that owner
-    // before commit().
-    juce::FileOutputStream* getStream() noexcept { return stream.get(); }
-    std::unique_ptr<juce::FileOutputStream> releaseStream() noexcept { return std::move (stream); }
+    // audio writer) with releaseStream() and must then destroy that owner
+    // before commit(). The stream stays valid until then.
+    DescriptorOutputStream* getStream() noexcept { return stream.get(); }
+    std::unique_ptr<DescriptorOutputStream> releaseStream() noexcept { return std::move (stream); }
 
     // Moves the finished file into place. Without `replaceExisting`, an
     // existing target is left alone and reported. Returns the message to
     // show, or an empty string.
     juce::String commit (bool replaceExisting);
 
-    const juce::File& getTemporaryFile() const noexcept { return temporary; }
     const juce::File& getTarget() const noexcept { return target; }
 
 private:
     juce::File target;
-    juce::File temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;
-    bool committed = false;
+    std::unique_ptr<larchmere::presets::ExclusiveTemporaryFile> temporary;
+    std::unique_ptr<DescriptorOutputStream> stream;
 
     JUCE_DECLARE_NON_COPYABLE (AtomicFileOutput)
 };

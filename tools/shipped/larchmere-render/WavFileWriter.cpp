@@ -50,7 +50,7 @@ juce::String WavFileWriter::commit (bool replaceExisting)
     // flush() completes the WAV header; the stream then reports any disk error.
     auto flushed = writer->flush();
     fileStream->flush();
-    flushed = flushed && fileStream->getStatus().wasOk();
+    flushed = flushed && ! fileStream->hasFailed();
     writer.reset();
     fileStream = nullptr;
     if (! flushed)

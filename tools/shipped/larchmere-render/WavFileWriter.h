@@ -24,5 +24,5 @@ public:
 private:
     AtomicFileOutput output;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    juce::FileOutputStream* fileStream = nullptr; // owned by `writer`
+    DescriptorOutputStream* fileStream = nullptr; // owned by `writer`
 };
