@@ -17,7 +17,7 @@ sanitize_dir=${LARCHMERE_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
 fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet)
 outside_input_tests='UntrustedTextTest.*:PluginStateTest.*:StateMigrationTest.*:PresetFilesTest.*'
 outside_input_tests+=':PresetManagerTest.*:PresetSaveFailureTest.*:ParameterLayoutTest.*:ParameterTextTest.*'
-outside_input_tests+=':CutTextToValue.*:FaceplateLayout.*'
+outside_input_tests+=':CutTextToValue.*:FaceplateLayout.*:EditorSettings.*'
 
 echo "== sanitizer build"
 start=$(date +%s)

@@ -1,7 +1,47 @@
 #include "editor/EditorSettings.h"
 
+#include "core/state/PluginState.h"
+#include "core/state/UntrustedText.h"
+#include "presets/library/PresetFileReader.h"
+#include "presets/library/PresetFileWriter.h"
+
+#include <cmath>
+#include <limits>
+
 namespace larchmere
 {
+namespace
+{
+// The file holds a handful of short entries; anything far larger is not ours.
+constexpr size_t kMaxFileBytes = 64 * 1024;
+
+// The framework's PropertiesFile XML format.
+constexpr const char* kRootTag = "PROPERTIES";
+constexpr const char* kValueTag = "VALUE";
+constexpr const char* kNameAttribute = "name";
+constexpr const char* kValueAttribute = "val";
+
+// The document in the file, or an empty one when the file is missing, is not
+// a regular file or holds anything but a readable settings document.
+std::unique_ptr<juce::XmlElement> readValues (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (presets::PresetFileReader::read (file, kMaxFileBytes, bytes))
+        if (auto xml = parseUntrustedXml (textFromUntrustedBytes (bytes)); xml != nullptr && xml->hasTagName (kRootTag))
+            return xml;
+    return std::make_unique<juce::XmlElement> (kRootTag);
+}
+
+// A whole number as the text holds it; 0 for text without one or one out of range.
+int readWholeNumber (const juce::String& text)
+{
+    const auto value = std::trunc (withBoundedExponents (text).getDoubleValue());
+    if (! (value >= double (std::numeric_limits<int>::min()) && value <= double (std::numeric_limits<int>::max())))
+        return 0;
+    return int (value);
+}
+} // namespace
+
 EditorSettings* EditorSettings::instance = nullptr;
 
 EditorSettings& EditorSettings::getInstance()
@@ -47,10 +87,7 @@ juce::File EditorSettings::defaultFile()
 #endif
 }
 
-EditorSettings::EditorSettings (const juce::File& file)
-    : properties (std::make_unique<juce::PropertiesFile> (file, fileOptions()))
-{
-}
+EditorSettings::EditorSettings (const juce::File& settingsFile) : file (settingsFile), values (readValues (file)) {}
 
 EditorSettings::~EditorSettings()
 {
@@ -58,15 +95,33 @@ EditorSettings::~EditorSettings()
         instance = nullptr;
 }
 
+juce::XmlElement* EditorSettings::findValue (const char* key) const
+{
+    for (auto* value : values->getChildWithTagNameIterator (kValueTag))
+        if (value->getStringAttribute (kNameAttribute) == key)
+            return value;
+    return nullptr;
+}
+
 int EditorSettings::getWindowSizePercent()
 {
-    return properties->getIntValue (kWindowSizeKey, 0);
+    const auto* value = findValue (kWindowSizeKey);
+    return value == nullptr ? 0 : readWholeNumber (value->getStringAttribute (kValueAttribute));
 }
 
 void EditorSettings::setWindowSizePercent (int percent)
 {
-    properties->setValue (kWindowSizeKey, percent);
-    properties->saveIfNeeded();
+    auto* value = findValue (kWindowSizeKey);
+    if (value == nullptr)
+    {
+        value = values->createNewChildElement (kValueTag);
+        value->setAttribute (kNameAttribute, kWindowSizeKey);
+    }
+    value->setAttribute (kValueAttribute, percent);
+
+    // A settings file that cannot be written costs only the remembered size.
+    if (file.getParentDirectory().createDirectory())
+        presets::PresetFileWriter::write (*values, file);
 }
 
 } // namespace larchmere

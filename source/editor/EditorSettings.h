@@ -3,6 +3,13 @@
 // The per-user settings file the editor keeps outside any host project: at
 // present only the window size the user last chose. One object serves the
 // whole process, so every open editor reads what another one just wrote.
+//
+// The file keeps the framework's PropertiesFile XML format, but it is read
+// and written here: it sits in a folder users unpack preset packs into, so
+// its bytes are outside input like a preset file's. It is read only when it
+// is a regular file of sensible size, its text passes the strict UTF-8 gate
+// and the XML check before the parser sees it, and it is saved whole through
+// an exclusively created temporary file.
 
 #include "core/state/CompanyFolder.h"
 
@@ -29,6 +36,8 @@ public:
     // From now on the settings live in `file` (tests use a scratch folder).
     static void useFile (const juce::File& file);
 
+    // The file's format and place as the framework's PropertiesFile sees
+    // them (other platforms take the file's place from here).
     static juce::PropertiesFile::Options fileOptions();
 
     // "Settings.xml" in "Larchmere DSP" in the per-user application-data
@@ -41,15 +50,19 @@ public:
     // Stores the percentage and writes the file straight away.
     void setWindowSizePercent (int percent);
 
-    juce::File getFile() const { return properties->getFile(); }
+    juce::File getFile() const { return file; }
 
     ~EditorSettings() override;
 
 private:
-    explicit EditorSettings (const juce::File& file);
+    explicit EditorSettings (const juce::File& settingsFile);
+
+    juce::XmlElement* findValue (const char* key) const;
 
     static EditorSettings* instance;
-    std::unique_ptr<juce::PropertiesFile> properties;
+    juce::File file;
+    // The whole document, so a save keeps entries this version does not know.
+    std::unique_ptr<juce::XmlElement> values;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorSettings)
 };
