@@ -1,11 +1,14 @@
 # Coverage-guided fuzzers: every tests/fuzz/targets/<Name>.cpp defines
 # LLVMFuzzerTestOneInput and becomes the executable "fuzz_<Name>".
 #
-# -DLARCHMERE_FUZZ=ON (with Clang) makes them libFuzzer programs for
-# scripts/test-hostile.sh: our code and the JUCE modules that read outside
-# input (juce_core with the XML and JSON parsers, juce_data_structures with
-# ValueTree) are instrumented for coverage, AddressSanitizer and UBSan; the
-# large audio and GUI modules are compiled plainly.
+# -DLARCHMERE_FUZZ=ON (with Clang) makes the instrumented build: the fuzz
+# targets become libFuzzer programs for scripts/test-hostile.sh, and the tests
+# that scripts/test-sanitizers.sh runs are built in the same folder. Our code,
+# the tests and the JUCE modules that read outside input (juce_core with the
+# XML and JSON parsers, juce_data_structures with ValueTree) are instrumented
+# for coverage, AddressSanitizer and UBSan; the large audio and GUI modules
+# are compiled plainly. Any undefined behaviour stops the program, so a test
+# cannot pass over it.
 #
 # In every other build each target is linked with a small main function that
 # replays the committed corpus (tests/fuzz/corpus/<Name>/), so a regression
@@ -48,11 +51,18 @@ function(larchmere_add_fuzzers)
     if(NOT LARCHMERE_FUZZ)
         return()
     endif()
-    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp")
+    # Clang links the sanitizer runtimes only into executables; the bundle's
+    # library finds them in the program that loads it (the editor's
+    # host-level test, the framework's moduleinfo tool), so it may leave them
+    # undefined until then.
+    if(TARGET LarchmereTapeDelay_VST3)
+        target_link_options(LarchmereTapeDelay_VST3 PRIVATE -Wl,-z,undefs)
+    endif()
+    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
     file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/shipped/larchmere-render/*.cpp")
     set(juce_modules "${LARCHMERE_JUCE_DIR}/modules")
     set_source_files_properties(
-        ${own_sources} ${fuzz_sources}
+        ${own_sources}
         "${juce_modules}/juce_core/juce_core.cpp"
         "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
         "${juce_modules}/juce_data_structures/juce_data_structures.cpp"

@@ -75,13 +75,13 @@ if(TARGET larchmere_vst3_tests)
     target_compile_definitions(larchmere_vst3_tests PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""
         "LARCHMERE_VERSION=\"${PROJECT_VERSION}\"")
-    if(NOT LARCHMERE_SANITIZE AND NOT LARCHMERE_TSAN) # the sanitizer builds run no test that loads the bundle
+    if(NOT LARCHMERE_FUZZ AND NOT LARCHMERE_TSAN) # the sanitizer builds run no test that loads the bundle
         add_dependencies(larchmere_vst3_tests LarchmereTapeDelay_VST3)
     endif()
 endif()
 
-# The editor's host-level test loads the bundle too, in the sanitizer build as
-# well (it runs there with the leak checker).
+# The editor's host-level test loads the bundle too, in the instrumented build
+# as well (it runs there with the leak checker).
 if(TARGET larchmere_editorhost_tests)
     target_compile_definitions(larchmere_editorhost_tests PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\"")

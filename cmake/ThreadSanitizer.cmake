@@ -10,7 +10,7 @@ option(LARCHMERE_TSAN "Build with ThreadSanitizer" OFF)
 set(LARCHMERE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
 
 if(LARCHMERE_TSAN)
-    if(LARCHMERE_SANITIZE OR LARCHMERE_FUZZ)
+    if(LARCHMERE_FUZZ)
         message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
     endif()
     add_link_options(-fsanitize=thread)

@@ -12,6 +12,16 @@ standalone_app="$build_dir/LarchmereTapeDelay_artefacts/Release/Standalone/Larch
 render_tool="$build_dir/larchmere-render"
 validator="$cache_dir/vst3sdk-$VST3SDK_VERSION/bin/validator"
 
+# The instrumented build: Clang with AddressSanitizer, UBSan and the fuzzers'
+# coverage (cmake/Fuzzers.cmake). The sanitizer tests and the fuzzers share it,
+# so JUCE is compiled once for both.
+fuzz_dir=${LARCHMERE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
+
+configure_fuzz_build() {
+    CC=clang CXX=clang++ cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DLARCHMERE_FUZZ=ON -DBUILD_TESTING=ON > /dev/null
+}
+
 configure() {
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 }

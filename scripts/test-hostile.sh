@@ -14,7 +14,6 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-fuzz_dir=${LARCHMERE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
 tsan_dir=${LARCHMERE_TSAN_BUILD_DIR:-$repo_root/build-tsan}
 fuzz_runs=${LARCHMERE_FUZZ_RUNS:-20000}
 fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet)
@@ -22,8 +21,7 @@ fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet)
 
 echo "== fuzz build"
 start=$(date +%s)
-CC=clang CXX=clang++ cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLARCHMERE_FUZZ=ON -DBUILD_TESTING=OFF > /dev/null
+configure_fuzz_build # already built when scripts/test-sanitizers.sh ran first
 cmake --build "$fuzz_dir" --target larchmere_fuzzers
 fuzz_built=$(date +%s)
 

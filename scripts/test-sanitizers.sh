@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds the tests that read bytes from outside with AddressSanitizer (with
-# its leak checker) and UndefinedBehaviorSanitizer in a build folder of its
-# own and runs them: the strict text gate's table, the state and preset-file
+# its leak checker) and UndefinedBehaviorSanitizer and runs them: the strict text gate's table, the state and preset-file
 # tests, the typed parameter texts and the faceplate layout reader (no input
 # may read or write out of bounds or hit undefined behaviour), the state fuzz
 # test (thousands of damaged state blobs and preset files), every fuzz
@@ -9,11 +8,12 @@
 # dialogs answered after the preset bar is gone must not touch it) and the
 # editor's host-level test (the built VST3 opens and closes its editor again
 # and again while automated and playing: no leak, no use after free). Only
-# those executables and the bundle are built.
+# those executables, the fuzzers and the bundle are built, with Clang in the
+# folder the fuzzers use (scripts/test-hostile.sh), so the instrumented JUCE
+# is compiled once for both.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-sanitize_dir=${LARCHMERE_SANITIZE_BUILD_DIR:-$repo_root/build-sanitize}
 fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet)
 outside_input_tests='UntrustedTextTest.*:PluginStateTest.*:StateMigrationTest.*:PresetFilesTest.*'
 outside_input_tests+=':PresetManagerTest.*:PresetSaveFailureTest.*:ParameterLayoutTest.*:ParameterTextTest.*'
@@ -21,8 +21,8 @@ outside_input_tests+=':CutTextToValue.*:FaceplateLayout.*:EditorSettings.*'
 
 echo "== sanitizer build"
 start=$(date +%s)
-cmake -S "$repo_root" -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARCHMERE_SANITIZE=ON
-cmake --build "$sanitize_dir" \
+configure_fuzz_build
+cmake --build "$fuzz_dir" \
     --target larchmere_tests larchmere_fuzz_tests larchmere_fuzzers larchmere_presets_bar_tests \
     larchmere_editorhost_tests
 built=$(date +%s)
@@ -30,13 +30,19 @@ built=$(date +%s)
 echo "== sanitizer run"
 export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-with_display "$sanitize_dir/larchmere_tests" --gtest_filter="$outside_input_tests"
-with_display "$sanitize_dir/larchmere_fuzz_tests"
+with_display "$fuzz_dir/larchmere_tests" --gtest_filter="$outside_input_tests"
+with_display "$fuzz_dir/larchmere_fuzz_tests"
 for name in "${fuzzers[@]}"; do
     echo "fuzz_$name: replaying tests/fuzz/corpus/$name"
-    with_display "$sanitize_dir/fuzz_$name" "$repo_root/tests/fuzz/corpus/$name"
+    # -runs=0: every input of the corpus once, and no fuzzing.
+    log=$(mktemp)
+    if ! "$fuzz_dir/fuzz_$name" -runs=0 "$repo_root/tests/fuzz/corpus/$name" > "$log" 2>&1; then
+        tail -n 60 "$log"
+        exit 1
+    fi
+    rm -f "$log"
 done
-with_display "$sanitize_dir/larchmere_presets_bar_tests" --gtest_filter='PresetBarTest.*:TipsPanelTest.*'
-with_display "$sanitize_dir/larchmere_editorhost_tests"
+with_display "$fuzz_dir/larchmere_presets_bar_tests" --gtest_filter='PresetBarTest.*:TipsPanelTest.*'
+with_display "$fuzz_dir/larchmere_editorhost_tests"
 finished=$(date +%s)
 echo "test-sanitizers: build $((built - start)) s, run $((finished - built)) s"

@@ -293,13 +293,13 @@ TEST_P (ModeSwitchPair, NothingOfTheOldEchoSurvivesTheSwitch)
         EXPECT_LT (peakAbs (channel, quietFrom), limit);
 }
 
-std::string modePairName (const ::testing::TestParamInfo<std::pair<int, int>>& testInfo)
+static std::string modePairName (const ::testing::TestParamInfo<std::pair<int, int>>& testInfo)
 {
     const char* names[] = { "Tape", "PingPong", "Reverse", "Octave" };
     return std::string (names[testInfo.param.first]) + "To" + names[testInfo.param.second];
 }
 
-std::vector<std::pair<int, int>> allModePairs()
+static std::vector<std::pair<int, int>> allModePairs()
 {
     std::vector<std::pair<int, int>> pairs;
     for (int from = 0; from < 4; ++from)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 std::vector<std::string> larchmereFuzzSeeds();
 
 namespace larchmere::fuzz
