@@ -133,6 +133,9 @@ private:
     double targetDelay = 0.0;
     double delayGlideFraction = 0.0;
 
+    // Straight ramps of a fixed length that land exactly on their targets,
+    // like the processor's own on, mix, level and bypass ramps; Glide eases
+    // toward a target by a fraction per step instead, so these stay ramps.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedback;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> width;
 
