@@ -345,7 +345,7 @@ void printResetFigures()
     for (const auto rate : { 48000.0, 96000.0, 192000.0 })
     {
         larchmere::TapeDelayEngine engine;
-        engine.prepare (rate);
+        engine.prepare ({ rate });
         engine.setTargetDelaySamples (0.5 * rate);
         engine.setFeedbackTarget (0.5f);
         engine.skipRampsToTargets();
@@ -369,7 +369,7 @@ void printResetFigures()
                 engine.process (channels, 2, larchmere::TapeDelayEngine::kMaxBlock, {}, {}, {});
             }
             const auto start = threadCpuSeconds();
-            engine.reset();
+            engine.rewind();
             microseconds.push_back ((threadCpuSeconds() - start) * 1.0e6);
         }
         std::printf ("| %4.0f kHz | %11.1f | %11.1f |\n", rate / 1000.0, median (microseconds), largest (microseconds));

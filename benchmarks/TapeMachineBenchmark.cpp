@@ -62,7 +62,7 @@ void runScenario (const Scenario& s)
     const int numSamples = (int)(kSecondsPerRepeat * modelRate) / kBlock * kBlock;
 
     larchmere::TapeMachine machine;
-    machine.prepare (modelRate, (int)std::lround (0.006 * s.hostRate));
+    machine.prepare ({ modelRate, kBlock });
     machine.setLowPassOverride (7000.0);
     machine.setParameters (1.0f, s.drive, s.wow, 1.0f, true);
 

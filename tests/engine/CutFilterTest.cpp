@@ -19,7 +19,7 @@ class CutFilterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        filter.prepare (kSampleRate);
+        filter.prepare ({ kSampleRate });
         filter.set (20.0f, 20000.0f, true);
     }
 
@@ -111,7 +111,7 @@ TEST (CutFilterDesignTest, HighCutAboveTheDesignLimitIsDesignedAtTheLimit)
                            Case { 22050.0, 19000.0f, 9922.5 } })
     {
         CutFilter filter;
-        filter.prepare (c.sampleRate);
+        filter.prepare ({ c.sampleRate });
         filter.set (20.0f, c.highHz, true);
         const auto expected = BiquadCoefficients::makeLowPass (c.designedHz, 0.7071068, c.sampleRate);
         const auto& actual = filter.getHighCutCoefficients();

@@ -78,7 +78,7 @@ TEST_P (HalfBandOversamplerMatchesJuce, SampleBySampleAndInLatency)
 
     auto reference = makeJuceOversampler();
     HalfBandOversampler oversampler;
-    oversampler.prepare (kMaxBlock);
+    oversampler.prepare ({ 48000.0, kMaxBlock });
     EXPECT_EQ (oversampler.getLatencyInSamples(), double (reference->getLatencyInSamples()));
 
     double worstUp = 0.0, worstDown = 0.0;

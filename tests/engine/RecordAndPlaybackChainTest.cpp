@@ -4,6 +4,7 @@
 // left and right channels of one signal would drift apart and the single
 // channel form could not stand in for the lanes when reading the code.
 
+#include "engine/shared/EngineSpec.h"
 #include "engine/tape/PlaybackChain.h"
 #include "engine/tape/RecordChain.h"
 #include "engine/tape/TapeParameters.h"
@@ -52,7 +53,7 @@ TEST_P (ChainLanes, EachLaneMatchesTheDoubleChainBitForBit)
 {
     const auto& param = GetParam();
     TapeParameters parameters;
-    parameters.prepare (kRate);
+    parameters.prepare ({ kRate });
     parameters.set (param.tapeType, param.drive, 0.0f, 1.0f, true);
     const auto& values = parameters.getCurrent();
 

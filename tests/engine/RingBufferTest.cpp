@@ -107,7 +107,7 @@ TEST_P (RingBufferForget, ReadsAsZeroedStorageUntilOverwrittenAndAfter)
     }
     else
     {
-        ring.forget();
+        ring.reset();
     }
     reference.clear();
 
@@ -154,10 +154,10 @@ TEST (RingBufferTest, ASecondForgetBeforeTheWriterHasGoneRoundStartsAgain)
     };
 
     pushBoth (2 * length + 3);
-    ring.forget();
+    ring.reset();
     reference.clear();
     pushBoth (11);
-    ring.forget();
+    ring.reset();
     reference.clear();
     for (int i = 0; i <= length + 4; ++i)
     {

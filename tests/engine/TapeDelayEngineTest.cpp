@@ -48,7 +48,7 @@ void prepareWithSettings (TapeDelayEngine& engine, int mode, int heads)
     engine.setFeedbackTarget (0.7f);
     engine.setWidthTarget (0.5f);
     engine.setToneTarget (0.8f);
-    engine.prepare (kSampleRate);
+    engine.prepare ({ kSampleRate });
     engine.skipRampsToTargets();
 }
 
@@ -84,7 +84,7 @@ TEST_P (EngineReset, AResetEngineSoundsExactlyLikeAFreshOne)
 
     // Three seconds with echoes circulating, then the reset.
     run (used, music (int (3.0 * kSampleRate) / kBlock * kBlock, 1u));
-    used.reset();
+    used.rewind();
 
     // Long enough for the heads, the reverse grains (twice the delay back)
     // and the octave shifter's lead to reach past where the old tape ended.

@@ -372,7 +372,7 @@ TEST_P (TapeMachineReference, MatchesThePlainTranscriptionOfItsFormulas)
     const int changeAt = (length / 3) / kBlock * kBlock;
 
     TapeMachine machine;
-    machine.prepare (kRate, (int)std::lround (0.006 * kHostRate));
+    machine.prepare ({ kRate, kBlock });
     machine.setLowPassOverride (7000.0);
     machine.setParameters (param.tapeType, param.drive, 0.0f, 1.0f, true);
     ReferenceTape reference (param.channels);

@@ -21,11 +21,6 @@ constexpr double kHostRate = 48000.0;
 constexpr double kModelRate = 2.0 * kHostRate;
 constexpr int kBlock = 64; // a 32-sample sub-block, oversampled
 
-int hostBaseDelay (double hostRate)
-{
-    return static_cast<int> (std::lround (0.006 * hostRate));
-}
-
 class TapeMachineTest : public ::testing::Test
 {
 protected:
@@ -33,7 +28,7 @@ protected:
 
     static void prepare (TapeMachine& m, double hostRate)
     {
-        m.prepare (2.0 * hostRate, hostBaseDelay (hostRate));
+        m.prepare ({ 2.0 * hostRate, kBlock });
         m.setLowPassOverride (7000.0);
     }
 
@@ -86,7 +81,7 @@ TEST_F (TapeMachineTest, WithoutWowTheDelayIsExactlyTheBaseDelay)
     }
 
     // With the mix at 0 the machine is a bare delay line: bit-exact.
-    machine.reset();
+    machine.rewind();
     auto bare = input;
     run (machine, bare, 0.0f);
     for (size_t i = 0; i < bare.size(); ++i)
@@ -124,7 +119,7 @@ struct DriveLevels
 DriveLevels measureDrive (float drive)
 {
     TapeMachine m;
-    m.prepare (kModelRate, hostBaseDelay (kHostRate));
+    m.prepare ({ kModelRate, kBlock });
     m.setLowPassOverride (7000.0);
     m.setParameters (1.0f, drive, 0.0f, 1.0f, true);
 
@@ -132,7 +127,7 @@ DriveLevels measureDrive (float drive)
     const int settled = length / 2;
     auto measure = [&] (double amplitude)
     {
-        m.reset();
+        m.rewind();
         auto signal = test::sine (1000.0, kModelRate, length, amplitude);
         const double in = test::rms (signal.data() + settled, length - settled);
         for (size_t start = 0; start < signal.size(); start += kBlock)
@@ -184,7 +179,7 @@ TEST_F (TapeMachineTest, DriveChangeGlidesWithoutAStep)
     auto runChange = [&] (bool noRamp)
     {
         machine.setParameters (1.0f, 0.0f, 0.0f, 1.0f, true);
-        machine.reset();
+        machine.rewind();
         auto signal = test::sine (100.0, kModelRate, total, 0.2);
         Run result {};
         for (int offset = 0; offset < total; offset += block)
@@ -263,7 +258,7 @@ TEST (TapeMachineWowTest, FullWowSwingsWithinTheBuffer)
     for (double hostRate : { 44100.0, 96000.0 })
     {
         TapeMachine m;
-        m.prepare (2.0 * hostRate, hostBaseDelay (hostRate));
+        m.prepare ({ 2.0 * hostRate, kBlock });
         m.setParameters (1.0f, 0.4f, 1.0f, 1.0f, true);
         EXPECT_NEAR (m.getCurrentParameters().wowDepth, 0.021, 1e-12);
 
@@ -303,7 +298,7 @@ TEST_F (TapeMachineTest, NonFiniteInputIsTreatedAsSilenceAndTheTapeRecovers)
 
     auto runWith = [&] (float injected)
     {
-        machine.reset();
+        machine.rewind();
         auto signal = input;
         signal[5000] = injected;
         run (machine, signal);
@@ -345,7 +340,7 @@ TEST (TapeMachineStereoTest, EachChannelMatchesTheSameSignalRunAlone)
     auto runChannels = [] (std::vector<std::vector<float>> signals)
     {
         TapeMachine m;
-        m.prepare (kModelRate, hostBaseDelay (kHostRate));
+        m.prepare ({ kModelRate, kBlock });
         m.setParameters (2.0f, 0.9f, 0.6f, 1.0f, true);
         for (int start = 0; start < kSamples; start += kBlock)
         {
@@ -369,6 +364,50 @@ TEST (TapeMachineStereoTest, EachChannelMatchesTheSameSignalRunAlone)
         ASSERT_EQ (stereo[1][i], rightAlone[0][i]) << "right, sample " << i;
     }
     EXPECT_GT (test::peakAbs (stereo[1].data(), kSamples), 0.1f); // the tape really played
+}
+
+// After loud stereo play with the wow swinging, reset forgets the audio (a
+// silent input then gives exact zeros, the wow still running) and rewind also
+// restarts the writer and the wow: the machine then plays, bit for bit, as
+// one freshly prepared.
+TEST (TapeMachineLifecycleTest, ResetForgetsTheTapeAndRewindSoundsAsFreshlyPrepared)
+{
+    constexpr int kSamples = kBlock * 400;
+    auto prepared = []
+    {
+        TapeMachine m;
+        m.prepare ({ kModelRate, kBlock });
+        m.setLowPassOverride (7000.0);
+        m.setParameters (2.0f, 0.8f, 1.0f, 1.0f, true);
+        return m;
+    };
+    auto run = [] (TapeMachine& m, std::vector<std::vector<float>> signals)
+    {
+        for (int start = 0; start < kSamples; start += kBlock)
+        {
+            float* channels[] = { signals[0].data() + start, signals[1].data() + start };
+            m.process (channels, 2, kBlock, 1.0f, 1.0f);
+        }
+        return signals;
+    };
+    const std::vector<std::vector<float>> music { test::sine (180.0, kModelRate, kSamples, 0.9),
+                                                  test::sine (2500.0, kModelRate, kSamples, 0.6) };
+    const std::vector<std::vector<float>> silence (2, std::vector<float> ((size_t)kSamples, 0.0f));
+
+    auto used = prepared();
+    run (used, music);
+    used.reset();
+    for (const auto& channel : run (used, silence))
+        EXPECT_EQ (test::peakAbs (channel.data(), kSamples), 0.0);
+
+    run (used, music);
+    used.rewind();
+    auto fresh = prepared();
+    const auto fromUsed = run (used, music);
+    const auto fromFresh = run (fresh, music);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < (size_t)kSamples; ++i)
+            ASSERT_EQ (fromUsed[c][i], fromFresh[c][i]) << "channel " << c << ", sample " << i;
 }
 
 TEST (TapeMachineLifecycleTest, AnUnpreparedMachineLeavesAudioAlone)

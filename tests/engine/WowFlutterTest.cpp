@@ -4,6 +4,7 @@
 // where nobody reads the offset (the phasors must catch up afterwards).
 
 #include "engine/tape/WowFlutter.h"
+#include "engine/shared/EngineSpec.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ struct ReferenceWow
 TEST (WowFlutterTest, PhasorOffsetsMatchTheSinesThroughWrapsSpeedChangesAndPauses)
 {
     WowFlutter wow;
-    wow.prepare (kRate);
+    wow.prepare ({ kRate });
     wow.setSpeed (0.5);
     ReferenceWow reference;
 

@@ -166,7 +166,7 @@ void LarchmereEffectsAudioProcessor::prepareToPlay (double newSampleRate, int)
     numProcessChannels = juce::jlimit (1, 2, getTotalNumInputChannels());
     resolveAudioParameters();
 
-    tapeDelay.prepare (sampleRate);
+    tapeDelay.prepare ({ sampleRate, kSubBlockSize, numProcessChannels });
 
     delayOnSmoothed.reset (sampleRate, kOnRampSeconds);
     activeSmoothed.reset (sampleRate, kBypassRampSeconds);
@@ -265,7 +265,7 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
 
 void LarchmereEffectsAudioProcessor::resetEngines() noexcept
 {
-    tapeDelay.reset();
+    tapeDelay.rewind();
 }
 
 void LarchmereEffectsAudioProcessor::resolveAudioParameters() noexcept

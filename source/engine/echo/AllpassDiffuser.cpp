@@ -11,6 +11,6 @@ void AllpassDiffuser::prepare (int lengthInSamples)
 
 void AllpassDiffuser::reset() noexcept
 {
-    delay.rewind();
+    delay.reset();
 }
 } // namespace larchmere

@@ -16,10 +16,10 @@ constexpr double kEngageSeconds = 0.02;
 constexpr Glide kGlide { Glide::Scale::logarithmic, 0.001 };
 } // namespace
 
-void CutFilter::prepare (double newSampleRate) noexcept
+void CutFilter::prepare (const EngineSpec& spec) noexcept
 {
-    sampleRate = newSampleRate;
-    reset();
+    sampleRate = spec.sampleRate;
+    rewind();
     update (0, true);
 }
 
@@ -77,16 +77,16 @@ void CutFilter::update (int numSamples, bool force) noexcept
                             sampleRate);
 }
 
-void CutFilter::reset() noexcept
+void CutFilter::rewind() noexcept
 {
     lowCurrent = lowTarget;
     highCurrent = highTarget;
     lowEngage = lowEngageTarget();
     highEngage = highEngageTarget();
-    clearStates();
+    reset();
 }
 
-void CutFilter::clearStates() noexcept
+void CutFilter::reset() noexcept
 {
     lowCut.reset();
     highCut.reset();

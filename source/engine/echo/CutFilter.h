@@ -8,6 +8,7 @@
 // out, so what is faded is already nearly transparent.
 
 #include "engine/shared/Biquad.h"
+#include "engine/shared/EngineSpec.h"
 
 namespace larchmere
 {
@@ -20,8 +21,8 @@ public:
     static constexpr float kHighCutMinHz = float (kHighCutScaleHz.front());
     static constexpr float kHighCutMaxHz = float (kHighCutScaleHz.back());
 
-    // Stores the sample rate, resets, then designs both filters.
-    void prepare (double sampleRate) noexcept;
+    // Stores the sample rate, rewinds, then designs both filters.
+    void prepare (const EngineSpec& spec) noexcept;
 
     // Sets the target corner frequencies; with noRamp they apply at once.
     void set (float lowHz, float highHz, bool noRamp) noexcept;
@@ -30,11 +31,12 @@ public:
     // before filtering. force redesigns both filters even if nothing moved.
     void update (int numSamples, bool force) noexcept;
 
-    // Jumps to the targets, settles the engages and clears the filter states.
+    // Clears the filter states: what they hold of past audio.
     void reset() noexcept;
 
-    // Clears only the filter states: what they hold of past audio.
-    void clearStates() noexcept;
+    // Also lands the corners on their targets and settles the engages, as
+    // a freshly prepared filter starts.
+    void rewind() noexcept;
 
     float processSample (int channel, float v) noexcept;
 

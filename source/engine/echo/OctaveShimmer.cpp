@@ -14,8 +14,9 @@ constexpr std::array<double, 6> kDiffuserMs { 7.3, 11.9, 17.7, 25.1, 33.9, 44.3 
 constexpr double kRightDiffuserStretch = 1.13;
 } // namespace
 
-void OctaveShimmer::prepare (double sampleRate)
+void OctaveShimmer::prepare (const EngineSpec& spec)
 {
+    const auto sampleRate = spec.sampleRate;
     feedbackFilter.setLowPass (kFeedbackCornerRatio * sampleRate, kButterworthQ, sampleRate);
     for (auto& shifter : shifters)
         shifter.prepare();

@@ -8,6 +8,7 @@
 #include "engine/echo/AllpassDiffuser.h"
 #include "engine/echo/OctaveShifter.h"
 #include "engine/shared/Biquad.h"
+#include "engine/shared/EngineSpec.h"
 
 #include <array>
 
@@ -20,7 +21,10 @@ public:
     static constexpr double kLatencySamples = OctaveShifter::kLatencySamples;
     static constexpr float kFeedbackScale = 0.82f;
 
-    void prepare (double sampleRate);
+    void prepare (const EngineSpec& spec);
+
+    // Forgets what the shifters, the diffusers and the feedback filter hold;
+    // the shifters' frames start afresh, as they are cut from that input.
     void reset() noexcept;
 
     // The echo of one channel plus its diffused octave; shifterInput is the

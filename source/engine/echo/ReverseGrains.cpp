@@ -13,21 +13,21 @@ namespace
 constexpr double kReadMarginSamples = 4.0;
 } // namespace
 
-void ReverseGrains::prepare (int length)
+void ReverseGrains::prepare (const EngineSpec& spec)
 {
     for (auto& recording : recordings)
-        recording.prepare (length);
-    reset();
-}
-
-void ReverseGrains::clear() noexcept
-{
-    for (auto& recording : recordings)
-        recording.forget();
-    phase = 0.0;
+        recording.prepare (echoLoopLength (spec.sampleRate));
+    rewind();
 }
 
 void ReverseGrains::reset() noexcept
+{
+    for (auto& recording : recordings)
+        recording.reset();
+    phase = 0.0;
+}
+
+void ReverseGrains::rewind() noexcept
 {
     for (auto& recording : recordings)
         recording.rewind();

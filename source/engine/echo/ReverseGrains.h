@@ -5,6 +5,7 @@
 // writer to twice the delay back, so the recording plays backwards at normal
 // speed. Their sin² windows always sum to one.
 
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/RingBuffer.h"
 
 #include <array>
@@ -14,14 +15,16 @@ namespace larchmere
 class ReverseGrains
 {
 public:
-    // Sizes both channels' recordings; the only call that allocates.
-    void prepare (int length);
+    // Sizes both channels' recordings as long as the echo's tape loop; the
+    // only call that allocates.
+    void prepare (const EngineSpec& spec);
 
-    // Forgets the recordings, at constant cost, and restarts the grain cycle.
-    void clear() noexcept;
+    // Forgets the recordings, at constant cost. The grain cycle restarts
+    // with them: it is measured from what they hold.
+    void reset() noexcept;
 
     // Back to the start of the buffer as well.
-    void reset() noexcept;
+    void rewind() noexcept;
 
     // Records the next input sample of one channel.
     void record (int channel, float x) noexcept { recordings[size_t (channel)].push (x); }

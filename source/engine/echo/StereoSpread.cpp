@@ -1,6 +1,7 @@
 #include "engine/echo/StereoSpread.h"
 
 #include "engine/shared/EngineConstants.h"
+#include "engine/shared/EngineSpec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,20 +20,20 @@ constexpr float kMinMidPower = 1.0e-12f;
 constexpr float kMaxLoudnessGain = 2.0f;
 } // namespace
 
-void StereoSpread::prepare (double newSampleRate) noexcept
+void StereoSpread::prepare (const EngineSpec& spec) noexcept
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
     powerCoefficient = float (1.0 - std::exp (-1.0 / (kPowerSeconds * sampleRate)));
+    rewind();
+}
+
+void StereoSpread::rewind() noexcept
+{
+    driftPhase = 0.0;
     reset();
 }
 
 void StereoSpread::reset() noexcept
-{
-    driftPhase = 0.0;
-    clearLoudness();
-}
-
-void StereoSpread::clearLoudness() noexcept
 {
     midPower = 0.0f;
     stereoPower = 0.0f;

@@ -9,16 +9,18 @@
 
 namespace larchmere
 {
+struct EngineSpec;
+
 class StereoSpread
 {
 public:
-    void prepare (double sampleRate) noexcept;
+    void prepare (const EngineSpec& spec) noexcept;
 
-    // Restarts the wobble and forgets the loudness.
+    // Forgets the loudness, which holds some of the echo.
     void reset() noexcept;
 
-    // Forgets only the loudness, which holds some of the echo.
-    void clearLoudness() noexcept;
+    // Restarts the wobble as well.
+    void rewind() noexcept;
 
     // One sample on: the read offset (samples) of each side for a width w
     // (0 in ping-pong or at no width).

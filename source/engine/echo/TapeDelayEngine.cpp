@@ -1,7 +1,5 @@
 #include "engine/echo/TapeDelayEngine.h"
 
-#include "engine/shared/EngineConstants.h"
-#include "engine/shared/EngineSpec.h"
 #include "engine/shared/Glide.h"
 
 #include <algorithm>
@@ -11,16 +9,11 @@ namespace larchmere
 {
 namespace
 {
-// The tape machine's own short delay (its wow centre) and its gap-loss corner.
-constexpr double kTapeBaseDelaySeconds = 0.006;
+// The tape machine's gap-loss corner.
 constexpr double kTapeLowPassOverrideHz = 7000.0;
 // Residual group delay of the tape chain's filters, measured on an impulse.
 constexpr double kTapeFilterDelaySeconds = 0.000044;
 
-// Room for the longest head read (2 s × 3 heads limited to the line) plus a
-// sub-block and the interpolator's reach.
-constexpr double kLineSeconds = 4.0;
-constexpr int kLineGuardSamples = TapeDelayEngine::kMaxBlock + 16;
 constexpr int kReadMarginSamples = 4;
 
 constexpr double kModeFadeSeconds = 0.01;
@@ -54,35 +47,35 @@ inline bool isFinite (float x) noexcept
 TapeDelayEngine::TapeDelayEngine() = default;
 TapeDelayEngine::~TapeDelayEngine() = default;
 
-void TapeDelayEngine::prepare (double newSampleRate)
+void TapeDelayEngine::prepare (const EngineSpec& requested)
 {
-    sampleRate = newSampleRate;
-    maximumBlock = kMaxBlock;
-    const EngineSpec spec { sampleRate, maximumBlock, 2 };
+    sampleRate = requested.sampleRate;
+    maximumBlock = std::clamp (requested.maximumBlock, 1, kMaxBlock);
+    const EngineSpec spec { sampleRate, maximumBlock, requested.numChannels };
 
-    oversampler.prepare (maximumBlock);
+    oversampler.prepare (spec);
 
-    const auto tapeBaseDelay = int (std::round (kTapeBaseDelaySeconds * sampleRate));
-    tapeMachine.prepare (sampleRate * 2.0, tapeBaseDelay);
+    tapeMachine.prepare (spec.oversampled());
     tapeMachine.setLowPassOverride (kTapeLowPassOverrideHz);
 
-    latencyCompensation =
-        oversampler.getLatencyInSamples() + double (tapeBaseDelay) + kTapeFilterDelaySeconds * sampleRate;
+    // The machine's base delay is a whole number of samples at this rate.
+    latencyCompensation = oversampler.getLatencyInSamples() + double (tapeMachine.getBaseDelay()) / 2.0 +
+                          kTapeFilterDelaySeconds * sampleRate;
 
-    lineLength = int (std::ceil (kLineSeconds * sampleRate)) + kLineGuardSamples;
+    lineLength = echoLoopLength (sampleRate);
     for (auto& line : delayLines)
         line.prepare (lineLength);
-    reverseGrains.prepare (lineLength);
+    reverseGrains.prepare (spec);
 
     ducker.prepare (spec);
-    octaveShimmer.prepare (sampleRate);
+    octaveShimmer.prepare (spec);
 
     modeFadeStep = float (1.0 / (kModeFadeSeconds * sampleRate));
     for (auto& scratch : wetScratch)
         scratch.fill (0.0f);
     widthPerSample.fill (0.0f);
 
-    stereoSpread.prepare (sampleRate);
+    stereoSpread.prepare (spec);
     delayGlideFraction = Glide::fractionPerStep (kDelayGlideSeconds, sampleRate);
     feedback.reset (sampleRate, kFeedbackRampSeconds);
     feedback.setCurrentAndTargetValue (feedback.getTargetValue());
@@ -92,50 +85,47 @@ void TapeDelayEngine::prepare (double newSampleRate)
     idleAfterSamples = int (std::round (kIdleAfterSeconds * sampleRate));
     loopTone.prepare (spec);
 
-    cutFilter.prepare (sampleRate);
+    cutFilter.prepare (spec);
 
-    reset();
+    rewind();
 }
 
-// The tape and what the modes keep of it. The lines and recordings forget
-// rather than zero their storage, so this costs the same at any length.
-void TapeDelayEngine::clearTape() noexcept
-{
-    for (auto& line : delayLines)
-        line.forget();
-    reverseGrains.clear();
-    octaveShimmer.reset();
-}
-
-// Everything that holds some of the echo: the tape and the mode units, and
-// on the way round the loop the oversampler, the tape machine (its short wow
-// delay and its filter and hysteresis states), the tone filters, the wet
-// scratch, the cut filters and the spread's loudness trackers. A mode switch
-// clears all of it, so the new mode starts from input arriving after it.
-void TapeDelayEngine::clearEchoes() noexcept
-{
-    clearTape();
-    oversampler.reset();
-    tapeMachine.reset();
-    loopTone.reset();
-    cutFilter.clearStates();
-    for (auto& scratch : wetScratch)
-        scratch.fill (0.0f);
-    stereoSpread.clearLoudness();
-}
-
+// Everything that holds some of the echo: the tape and what the modes keep
+// of it, and on the way round the loop the oversampler, the tape machine (its
+// short wow delay and its filter and hysteresis states), the tone filters,
+// the wet scratch, the cut filters and the spread's loudness trackers. A mode
+// switch forgets all of it, so the new mode starts from input arriving after
+// it. The lines and recordings forget rather than zero their storage, so this
+// costs the same at any length. The tape machine starts over whole, its wow
+// and drift included, so a mode's first echoes never depend on how long the
+// last mode ran.
 void TapeDelayEngine::reset() noexcept
 {
-    clearEchoes();
+    for (auto& line : delayLines)
+        line.reset();
+    reverseGrains.reset();
+    octaveShimmer.reset();
+    oversampler.reset();
+    tapeMachine.rewind();
+    loopTone.reset();
+    cutFilter.reset();
+    for (auto& scratch : wetScratch)
+        scratch.fill (0.0f);
+    stereoSpread.reset();
+}
+
+void TapeDelayEngine::rewind() noexcept
+{
+    reset();
 
     currentMode = requestedMode;
     modeFade = 1.0f;
     for (auto& line : delayLines)
         line.rewind();
-    reverseGrains.reset();
+    reverseGrains.rewind();
     ducker.reset();
-    stereoSpread.reset();
-    cutFilter.reset();
+    stereoSpread.rewind();
+    cutFilter.rewind();
 
     idle = true;
     silentSamples = 0;
@@ -223,7 +213,7 @@ float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n,
     }
 
     if (! heads.isSingleHead() && currentMode != DelayMode::reverse)
-        return heads.read (line, j, headDelay, compensation, minDelay, double (lineLength - kLineGuardSamples));
+        return heads.read (line, j, headDelay, compensation, minDelay, double (lineLength - kEchoLoopGuardSamples));
 
     const auto result = line.read (j, std::max (headDelay - compensation, minDelay));
     if (currentMode == DelayMode::reverse)
@@ -282,7 +272,7 @@ bool TapeDelayEngine::advanceModeFade() noexcept
         {
             modeFade = 0.0f;
             currentMode = requestedMode;
-            clearEchoes();
+            reset();
             return true;
         }
     }
@@ -367,7 +357,7 @@ void TapeDelayEngine::detectIdle (int n, Ramp on) noexcept
     {
         silentSamples += n;
         if (silentSamples > idleAfterSamples)
-            reset();
+            rewind();
     }
     else
     {

@@ -9,7 +9,7 @@
 //
 // Everything is sized in prepare(); process() never allocates, locks or
 // throws. When the delay is off and the tape has been silent for a while the
-// engine clears itself and passes the dry signal through at almost no cost.
+// engine rewinds itself and passes the dry signal through at almost no cost.
 
 #include "engine/echo/CutFilter.h"
 #include "engine/echo/DelayMode.h"
@@ -19,6 +19,8 @@
 #include "engine/echo/OctaveShimmer.h"
 #include "engine/echo/ReverseGrains.h"
 #include "engine/echo/StereoSpread.h"
+#include "engine/shared/EngineConstants.h"
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/RingBuffer.h"
 #include "engine/tape/HalfBandOversampler.h"
 #include "engine/tape/TapeMachine.h"
@@ -45,18 +47,27 @@ public:
         float at (int j, int n) const noexcept { return start + (end - start) * float (j + 1) / float (n); }
     };
 
-    static constexpr int kMaxBlock = 32;
+    static constexpr int kMaxBlock = kEngineMaxBlock;
     static constexpr int kNumModes = kNumDelayModes;
     static constexpr int kNumHeadChoices = HeadReader::kNumChoices;
 
     TapeDelayEngine();
     ~TapeDelayEngine();
 
-    // Sizes every buffer for the sample rate and ends in reset().
-    void prepare (double newSampleRate);
+    // Sizes every buffer for the host's rate and ends in rewind(). Sub-blocks
+    // are at most kMaxBlock long whatever the caller allows; the engine always
+    // keeps both channels' lines, a mono host leaving the second silent.
+    void prepare (const EngineSpec& spec);
 
-    // Clears the tape and every state and enters idle.
+    // Forgets every echo, at the same cost at any length: the tape, the mode
+    // units and everything on the way round the loop. The settings, the
+    // mode, the ducker and the spread's wobble carry on.
     void reset() noexcept;
+
+    // Also rewinds every writer and phase, settles the cut filters and the
+    // mode, forgets the ducker and enters idle: then the engine sounds
+    // exactly as when freshly prepared.
+    void rewind() noexcept;
 
     // Processes n <= kMaxBlock samples of up to two channels in place.
     void process (float* const* channels, int numChannels, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
@@ -82,8 +93,6 @@ public:
     bool isIdle() const noexcept { return idle; }
 
 private:
-    void clearTape() noexcept;
-    void clearEchoes() noexcept;
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
     void recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept;
     void readHeads (int nc, int n) noexcept;
@@ -124,6 +133,9 @@ private:
     double targetDelay = 0.0;
     double delayGlideFraction = 0.0;
 
+    // Straight ramps of a fixed length that land exactly on their targets,
+    // like the processor's own on, mix, level and bypass ramps; Glide eases
+    // toward a target by a fraction per step instead, so these stay ramps.
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> feedback;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> width;
 

@@ -28,6 +28,21 @@ inline constexpr double kHeadHighPassQ = 0.707;
 // shape.
 inline constexpr double kMaxCornerRatio = 0.45;
 
+// The most samples the engine takes in one call; the processor hands it a
+// host block in sub-blocks of this size.
+inline constexpr int kEngineMaxBlock = 32;
+
+// The echo's tape loop: room for the longest head read (2 s x 3 heads,
+// limited to the loop) plus a sub-block and the interpolator's reach. The
+// reverse recordings are as long, so their grains can reach as far back.
+inline constexpr double kEchoLoopSeconds = 4.0;
+inline constexpr int kEchoLoopGuardSamples = kEngineMaxBlock + 16;
+
+inline int echoLoopLength (double sampleRate) noexcept
+{
+    return int (std::ceil (kEchoLoopSeconds * sampleRate)) + kEchoLoopGuardSamples;
+}
+
 // Knob positions 0..9 of the delay time land on these times; between two
 // neighbours the time grows exponentially.
 inline constexpr std::array<double, 10> kDelayTimeScaleMs { 20.0,  50.0,  100.0, 125.0,  200.0,

@@ -7,11 +7,20 @@ namespace larchmere
 // is the only call that may allocate; after it, reset() forgets the audio a
 // unit holds but keeps its settings, and rewind() (where a unit has one) also
 // puts its running positions back to the start (modulator phases, random
-// sequences, writers), so it then sounds exactly as when freshly prepared.
+// sequences, writers, glides), so it then sounds exactly as when freshly
+// prepared. A unit that holds no audio has no reset(), one without running
+// positions no rewind().
+//
+// The pieces sized in samples rather than by a rate (a RingBuffer and the
+// AllpassDiffuser that is one) take their length in prepare instead.
 struct EngineSpec
 {
     double sampleRate = 48000.0;
     int maximumBlock = 32;
     int numChannels = 2;
+
+    // The same stream at twice the rate, as the tape machine between the
+    // up- and downsampler sees it.
+    constexpr EngineSpec oversampled() const noexcept { return { 2.0 * sampleRate, 2 * maximumBlock, numChannels }; }
 };
 } // namespace larchmere

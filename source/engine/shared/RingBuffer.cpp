@@ -12,7 +12,7 @@ void RingBuffer::prepare (int newLength)
     remembered = kEverything;
 }
 
-void RingBuffer::forget() noexcept
+void RingBuffer::reset() noexcept
 {
     auto index = writePosition;
     for (int i = 0; i < std::min (kInterpolationGuard, length); ++i)
@@ -27,7 +27,7 @@ void RingBuffer::forget() noexcept
 void RingBuffer::rewind() noexcept
 {
     writePosition = 0;
-    forget();
+    reset();
 }
 
 void RingBuffer::copyNewest (float* destination, int count) const noexcept

@@ -7,7 +7,7 @@
 // Forgetting what it holds costs the same at any length. The engine forgets
 // its four-second lines at the end of every mode fade and after a non-finite
 // sample; zeroing them there would write megabytes inside one callback (12 MB
-// at 192 kHz). Instead forget() counts the samples pushed since, and every
+// at 192 kHz). Instead reset() counts the samples pushed since, and every
 // older sample reads as zero until the writer has gone once round and
 // overwritten them. Only the few samples just behind the writer are zeroed,
 // so an interpolated read that straddles the boundary sees what a cleared
@@ -28,9 +28,9 @@ public:
     void prepare (int length);
 
     // From now on every stored sample reads as zero.
-    void forget() noexcept;
+    void reset() noexcept;
 
-    // Forgets and moves the writer back to the start of the storage.
+    // Resets and moves the writer back to the start of the storage.
     void rewind() noexcept;
 
     int getLength() const noexcept { return length; }
@@ -80,7 +80,7 @@ private:
     int length = 1;
     int writePosition = 0;
     // The newest samples that read as themselves; kEverything once every
-    // sample the writer has not overwritten since the last forget is zero.
+    // sample the writer has not overwritten since the last reset is zero.
     int remembered = kEverything;
 };
 } // namespace larchmere

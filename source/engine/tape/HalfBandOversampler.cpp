@@ -59,9 +59,9 @@ HalfBandOversampler::HalfBandFilter HalfBandOversampler::design (float transitio
     return filter;
 }
 
-void HalfBandOversampler::prepare (int newMaximumBlock)
+void HalfBandOversampler::prepare (const EngineSpec& spec)
 {
-    maximumBlock = std::max (1, newMaximumBlock);
+    maximumBlock = std::max (1, spec.maximumBlock);
     upFilter = design (kUpTransitionWidth, kUpStopbandDb);
     downFilter = design (kDownTransitionWidth, kDownStopbandDb);
 

@@ -17,6 +17,8 @@
 // The histories are flat arrays moved down once per block, not shifted per
 // sample.
 
+#include "engine/shared/EngineSpec.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <vector>
@@ -28,9 +30,10 @@ class HalfBandOversampler
 public:
     static constexpr int kNumChannels = 2;
 
-    // Designs both filters and sizes the histories for blocks of up to
-    // maximumBlock samples at the lower rate. Allocates; ends in reset().
-    void prepare (int maximumBlock);
+    // Designs both filters and sizes the histories for blocks of up to the
+    // given maximum at the lower rate, the host's. The filters do not depend
+    // on the rate, and both channels always run. Allocates; ends in reset().
+    void prepare (const EngineSpec& spec);
 
     // Forgets the audio in both histories.
     void reset() noexcept;

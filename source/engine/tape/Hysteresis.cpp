@@ -1,5 +1,7 @@
 #include "engine/tape/Hysteresis.h"
 
+#include "engine/shared/EngineSpec.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,9 +14,9 @@ constexpr double kMinDenominator = 0.000001;
 constexpr double kSubstepFraction[Hysteresis::kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
 } // namespace
 
-void Hysteresis::prepare (double newStepRate) noexcept
+void Hysteresis::prepare (const EngineSpec& spec) noexcept
 {
-    stepRate = newStepRate;
+    stepRate = spec.sampleRate;
     for (int r = 1; r <= kMaxSubsteps; ++r)
         substepDuration[r] = 1.0 / (stepRate * r);
     reset();

@@ -12,13 +12,17 @@
 
 namespace larchmere
 {
+struct EngineSpec;
+
 class Hysteresis
 {
 public:
     static constexpr int kLanes = 2;
 
-    // stepRate is the model's sample rate.
-    void prepare (double stepRate) noexcept;
+    // One step per sample at the rate it is prepared for, the model's.
+    void prepare (const EngineSpec& spec) noexcept;
+
+    // Forgets the magnetisation and the last field.
     void reset() noexcept;
 
     // c: the reversible fraction; drive scales the field in; the output is

@@ -10,7 +10,9 @@ namespace larchmere
 {
 namespace
 {
-// The wow's delay swing and the tape buffer around it.
+// The wow's centre, rounded as getBaseDelay says, its swing and the tape
+// buffer around them.
+constexpr double kBaseDelaySeconds = 0.006;
 constexpr double kWowRangeSeconds = 0.0055;
 constexpr int kBufferGuardSamples = 8;
 constexpr float kMinReadDelay = 3.0f;
@@ -63,35 +65,41 @@ TapeMachine::TapeMachine()
     setParameters (1.0f, 0.0f, 0.0f, 1.0f, true);
 }
 
-void TapeMachine::prepare (double newSampleRate, int baseDelaySamples)
+void TapeMachine::prepare (const EngineSpec& spec)
 {
-    sampleRate = newSampleRate;
-    parameters.prepare (sampleRate);
-    wow.prepare (sampleRate);
+    sampleRate = spec.sampleRate;
+    parameters.prepare (spec);
+    wow.prepare (spec);
     record.prepare (sampleRate);
-    hysteresis.prepare (sampleRate);
+    hysteresis.prepare (spec);
     playback.prepare (sampleRate);
 
     wowRange = static_cast<float> (kWowRangeSeconds * sampleRate);
     inverseWowRange = 1.0 / wowRange;
-    baseDelay = static_cast<float> (2 * baseDelaySamples);
+    const auto halfRateBaseDelay = static_cast<int> (std::round (kBaseDelaySeconds * (0.5 * sampleRate)));
+    baseDelay = static_cast<float> (2 * halfRateBaseDelay);
     bufferLength = static_cast<int> (std::ceil (kWowRangeSeconds * sampleRate + baseDelay)) + kBufferGuardSamples;
     for (auto& buffer : buffers)
         buffer.assign (static_cast<size_t> (bufferLength), 0.0f);
 
     updateDerived();
-    reset();
+    rewind();
 }
 
 void TapeMachine::reset() noexcept
 {
     for (auto& buffer : buffers)
         std::fill (buffer.begin(), buffer.end(), 0.0f);
-    writeIndex = 0;
     recordState = {};
     playbackState = {};
     hysteresis.reset();
-    wow.reset();
+}
+
+void TapeMachine::rewind() noexcept
+{
+    reset();
+    writeIndex = 0;
+    wow.rewind();
 }
 
 void TapeMachine::setLowPassOverride (double frequencyHz) noexcept

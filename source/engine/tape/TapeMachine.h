@@ -8,6 +8,7 @@
 // channels run through each stage together in the lanes of one SIMD
 // register. After prepare nothing allocates.
 
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/FastMath.h"
 #include "engine/tape/Hysteresis.h"
 #include "engine/tape/PlaybackChain.h"
@@ -28,13 +29,16 @@ public:
 
     TapeMachine();
 
-    // sampleRate is the model's own rate (twice the host rate);
-    // baseDelaySamples is round(0.006 x host rate), doubled here.
-    void prepare (double sampleRate, int baseDelaySamples);
+    // Prepared at the model's own rate (twice the host's). The base delay, the
+    // wow's centre, follows from its rate (see getBaseDelay).
+    void prepare (const EngineSpec& spec);
 
-    // Clears buffers, filter and hysteresis states, the wow and drift phases
-    // and restarts the random drift from the same seed.
+    // Clears the tape, the filter and the hysteresis states.
     void reset() noexcept;
+
+    // Also moves the writer back to the start, zeroes the wow and drift
+    // phases and restarts the random drift from the same seed.
+    void rewind() noexcept;
 
     // Above 0, replaces the tape type's gap-loss corner (Hz).
     void setLowPassOverride (double frequencyHz) noexcept;
@@ -52,6 +56,9 @@ public:
     // divides the machine's output by it.
     double getMakeupProduct() const noexcept { return makeupProduct; }
 
+    // 6 ms in model samples, an even number: a whole number of samples at
+    // half the model's rate, the host's, so the dry reference lands on a
+    // whole host sample and the engine compensates it exactly.
     float getBaseDelay() const noexcept { return baseDelay; }
     int getBufferLength() const noexcept { return bufferLength; }
     // The delay (samples) of the last read, for inspection.

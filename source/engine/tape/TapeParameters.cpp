@@ -1,5 +1,6 @@
 #include "engine/tape/TapeParameters.h"
 
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/Glide.h"
 
 #include <juce_core/juce_core.h>
@@ -81,9 +82,9 @@ bool sameGlidingValues (const TapeParameters::Values& a, const TapeParameters::V
 }
 } // namespace
 
-void TapeParameters::prepare (double sampleRate) noexcept
+void TapeParameters::prepare (const EngineSpec& spec) noexcept
 {
-    glideFraction = Glide::fractionPerStep (kGlideSeconds, sampleRate);
+    glideFraction = Glide::fractionPerStep (kGlideSeconds, spec.sampleRate);
 }
 
 void TapeParameters::set (float tapeType, float drive, float wow, float amount, bool noRamp) noexcept

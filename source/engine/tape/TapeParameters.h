@@ -8,6 +8,8 @@
 
 namespace larchmere
 {
+struct EngineSpec;
+
 class TapeParameters
 {
 public:
@@ -33,8 +35,8 @@ public:
         double amount = 0.0;
     };
 
-    // sampleRate is the rate at which glideStep is called.
-    void prepare (double sampleRate) noexcept;
+    // glideStep is called once per sample at the rate it is prepared for.
+    void prepare (const EngineSpec& spec) noexcept;
 
     // tapeType 0..3, drive, wow and amount 0..1. Without noRamp the values
     // glide toward the new targets in glideStep; with it they jump.

@@ -1,6 +1,7 @@
 #include "engine/tape/WowFlutter.h"
 
 #include "engine/shared/EngineConstants.h"
+#include "engine/shared/EngineSpec.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,14 +26,14 @@ constexpr unsigned long long kRandomMask = (1ULL << 48) - 1;
 constexpr int kResyncInterval = 256;
 } // namespace
 
-void WowFlutter::prepare (double newSampleRate) noexcept
+void WowFlutter::prepare (const EngineSpec& spec) noexcept
 {
-    sampleRate = newSampleRate;
+    sampleRate = spec.sampleRate;
     speed = 0.0; // designs the rotations again at the next setSpeed
-    reset();
+    rewind();
 }
 
-void WowFlutter::reset() noexcept
+void WowFlutter::rewind() noexcept
 {
     for (auto& phase : phases)
         phase = 0.0;

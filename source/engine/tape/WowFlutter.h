@@ -3,7 +3,7 @@
 // The tape's speed wobble as a delay offset: three sines (0.55, 4.3 and
 // 9.7 Hz at the reference speed, deepest at the slowest) for wow and
 // flutter, plus a slow drift that eases between random targets every 1.3 s.
-// The random targets come from a seeded drand48 sequence, so a reset replays
+// The random targets come from a seeded drand48 sequence, so a rewind replays
 // the same wobble. Shared by both channels, so the stereo image never
 // wobbles apart.
 //
@@ -15,13 +15,16 @@
 
 namespace larchmere
 {
+struct EngineSpec;
+
+// It holds no audio, so it has nothing to reset, only phases to rewind.
 class WowFlutter
 {
 public:
-    void prepare (double sampleRate) noexcept;
+    void prepare (const EngineSpec& spec) noexcept;
 
     // Zeroes the phases and restarts the random drift from its seed.
-    void reset() noexcept;
+    void rewind() noexcept;
 
     // The tape speed scales every rate (and so, inversely, the depths).
     void setSpeed (double speed) noexcept;
