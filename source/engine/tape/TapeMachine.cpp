@@ -68,9 +68,9 @@ void TapeMachine::prepare (double newSampleRate, int baseDelaySamples)
     sampleRate = newSampleRate;
     parameters.prepare (sampleRate);
     wow.prepare (sampleRate);
-    record.prepare (sampleRate);
+    record.prepare ({ sampleRate, kChunk, kMaxChannels });
     hysteresis.prepare (sampleRate);
-    playback.prepare (sampleRate);
+    playback.prepare ({ sampleRate, kChunk, kMaxChannels });
 
     wowRange = static_cast<float> (kWowRangeSeconds * sampleRate);
     inverseWowRange = 1.0 / wowRange;
@@ -113,7 +113,6 @@ void TapeMachine::setParameters (float tapeType, float drive, float wowAmount, f
 void TapeMachine::updateDerived() noexcept
 {
     const auto& current = parameters.getCurrent();
-    const double fs = sampleRate;
     const double c = current.hysteresisC;
 
     const double u = std::pow (10.0, (current.level - kReferenceLevelDb) / 20.0);
@@ -127,9 +126,9 @@ void TapeMachine::updateDerived() noexcept
     const auto outputNormalisation = static_cast<float> (knee / widthDrive);
     makeupProduct = static_cast<double> (outputNormalisation) * hysteresisDrive * widthFactor;
 
-    record.setParameters (inputGain, current.tau, fs);
+    record.setParameters (inputGain, current.tau);
     hysteresis.setParameters (c, hysteresisDrive, outputNormalisation);
-    playback.setParameters (current, lowPassOverride, fs);
+    playback.setParameters (current, lowPassOverride);
     wow.setSpeed (current.speed);
 }
 
