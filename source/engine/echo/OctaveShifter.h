@@ -80,7 +80,7 @@ private:
     std::vector<float> synthesisWindow;
     RingBuffer input;
     std::vector<float> outputBlock;
-    std::vector<float> accumulator;
+    std::vector<float> accumulator; // the overlap-add, a ring starting at accumulatorStart
     std::vector<float> magnitudes;
     Phasors analysisPhases, previousAnalysisPhases, synthesisPhases;
     Phasors peakAdvance; // this frame's turn of each peak's synthesis phase
@@ -90,5 +90,6 @@ private:
     bool startsAfresh = true;
     int hopCounter = 0;
     int outputReadIndex = 0;
+    int accumulatorStart = 0;
 };
 } // namespace larchmere
