@@ -200,11 +200,17 @@ void TapeMachine::processRun (float* const* channels,
         return;
     }
 
+    // The chains' states stay in locals for the run: a store to the scratch
+    // or the output might alias a member, so member states would go back to
+    // memory after every sample.
+    auto recording = recordState;
+    auto playing = playbackState;
+
     const int second = numChannels - 1; // the lane-1 source: the first channel again in mono
     for (int i = 0; i < count; ++i)
     {
         const Lanes x { static_cast<double> (scratch.wet[0][i]), static_cast<double> (scratch.wet[second][i]) };
-        record.process (recordState, x).store_aligned (scratch.taped[i]);
+        record.process (recording, x).store_aligned (scratch.taped[i]);
     }
 
     for (int i = 0; i < count; ++i)
@@ -214,13 +220,15 @@ void TapeMachine::processRun (float* const* channels,
     for (int i = 0; i < count; ++i)
     {
         alignas (16) double z[kMaxChannels];
-        playback.process (playbackState, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
+        playback.process (playing, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
         for (int c = 0; c < numChannels; ++c)
         {
             const double dry = scratch.dry[c][i];
             channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z[c] - dry));
         }
     }
+    recordState = recording;
+    playbackState = playing;
 }
 
 void TapeMachine::process (float* const* channels,
