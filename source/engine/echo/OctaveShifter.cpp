@@ -56,7 +56,7 @@ void OctaveShifter::Phasors::assign (float realPart, float imaginaryPart)
 OctaveShifter::OctaveShifter() = default;
 OctaveShifter::~OctaveShifter() = default;
 
-void OctaveShifter::prepare()
+void OctaveShifter::prepare (const EngineSpec&)
 {
     fft.prepare (kFftOrder);
 

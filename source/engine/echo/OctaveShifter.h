@@ -19,6 +19,7 @@
 // kept on the unit circle each frame.
 
 #include "engine/echo/RealFft.h"
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/RingBuffer.h"
 
 #include <vector>
@@ -39,12 +40,16 @@ public:
     OctaveShifter();
     ~OctaveShifter();
 
-    // Plans the transforms and sizes every buffer; then resets.
-    void prepare();
+    // Plans the transforms and sizes every buffer; then resets. The frames
+    // and hops are counted in samples and one shifter serves one channel, so
+    // nothing here depends on the spec's rate or block size.
+    void prepare (const EngineSpec& spec);
 
-    // Forgets the input, phases and overlap: silence until the next frame.
-    // Costs a few microseconds whatever was played before; what the next
-    // frame would read of the old state it starts from zero instead.
+    // Forgets the input, phases and overlap: silence until the next frame,
+    // after which it sounds exactly as when freshly prepared (it has no
+    // settings to keep and nothing else to rewind). Costs a few microseconds
+    // whatever was played before; what the next frame would read of the old
+    // state it starts from zero instead.
     void reset() noexcept;
 
     // Pushes one input sample and returns one octave-up output sample.
