@@ -33,7 +33,7 @@ int main()
 
     larchmere::OctaveShifter shifters[kChannels];
     for (auto& s : shifters)
-        s.prepare();
+        s.prepare (larchmere::EngineSpec {});
 
     std::vector<double> nsPerSample;
     double checksum = 0.0;

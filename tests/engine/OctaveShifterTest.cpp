@@ -73,7 +73,7 @@ class OctaveShifterToneTest : public ::testing::TestWithParam<AgeCase>
 TEST_P (OctaveShifterToneTest, SteadySineComesOutAnOctaveUpAndClean)
 {
     OctaveShifter shifter;
-    shifter.prepare();
+    shifter.prepare (EngineSpec {});
 
     const auto warmUp = test::sine (220.0, kSampleRate, 16 * OctaveShifter::kAnalysisHop, 0.5);
     shift (shifter, warmUp);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P (Ages,
 TEST (OctaveShifterTest, SilenceInGivesExactSilenceOut)
 {
     OctaveShifter shifter;
-    shifter.prepare();
+    shifter.prepare (EngineSpec {});
     const auto output = shift (shifter, std::vector<float> (20 * OctaveShifter::kAnalysisHop, 0.0f));
     for (size_t i = 0; i < output.size(); ++i)
         ASSERT_EQ (output[i], 0.0f) << "sample " << i;
@@ -113,7 +113,7 @@ TEST (OctaveShifterTest, SilenceInGivesExactSilenceOut)
 TEST (OctaveShifterTest, AfterAResetTheFirstHopIsExactlySilent)
 {
     OctaveShifter shifter;
-    shifter.prepare();
+    shifter.prepare (EngineSpec {});
     const auto tone = test::sine (220.0, kSampleRate, 20 * OctaveShifter::kAnalysisHop, 0.5);
     const auto before = shift (shifter, tone);
     ASSERT_GT (test::peakAbs (before.data(), (int)before.size()), 0.1);
@@ -131,12 +131,12 @@ TEST (OctaveShifterTest, AfterAResetTheFirstHopIsExactlySilent)
 TEST (OctaveShifterTest, AResetShifterSoundsExactlyLikeANewOne)
 {
     OctaveShifter used;
-    used.prepare();
+    used.prepare (EngineSpec {});
     shift (used, test::sine (220.0, kSampleRate, 20 * OctaveShifter::kAnalysisHop + 100, 0.5));
     used.reset();
 
     OctaveShifter fresh;
-    fresh.prepare();
+    fresh.prepare (EngineSpec {});
 
     auto chord = test::sine (330.0, kSampleRate, 24 * OctaveShifter::kAnalysisHop, 0.3);
     const auto fifth = test::sine (495.0, kSampleRate, (int)chord.size(), 0.2);

@@ -58,11 +58,12 @@ TEST_P (ChainLanes, EachLaneMatchesTheDoubleChainBitForBit)
     const auto& values = parameters.getCurrent();
 
     RecordChain record;
-    record.prepare (kRate);
-    record.setParameters (param.inputGain, values.tau, kRate);
+    const EngineSpec spec { kRate, 64, 2 };
+    record.prepare (spec);
+    record.setParameters (param.inputGain, values.tau);
     PlaybackChain playback;
-    playback.prepare (kRate);
-    playback.setParameters (values, param.gapLossOverride, kRate);
+    playback.prepare (spec);
+    playback.setParameters (values, param.gapLossOverride);
 
     using Lanes = fastmath::Double2;
     RecordChain::State<Lanes> recordLanes;

@@ -13,7 +13,11 @@ namespace
 constexpr int kPeakReach = 2;               // a peak beats its two neighbours on each side
 constexpr float kOverlapGain = 2.0f / 3.0f; // Hann x Hann at a quarter-frame hop sums to 1.5
 constexpr int kOutputBlockSize = OctaveShifter::kAnalysisHop;
-constexpr int kAccumulatorSize = 2 * OctaveShifter::kFrameSize;
+// The overlap-add ring: one frame long, so a frame's samples reach exactly
+// once around it. Frames land a synthesis hop apart, so the ring's start moves
+// by whole hops and a frame wraps at most once, at a hop boundary.
+constexpr int kAccumulatorSize = OctaveShifter::kFrameSize;
+static_assert (kAccumulatorSize % OctaveShifter::kSynthesisHop == 0, "hops must tile the ring");
 static_assert (OctaveShifter::kSynthesisHop == 2 * OctaveShifter::kAnalysisHop,
                "the phase advance is squared: the stretch must be two");
 
@@ -52,7 +56,7 @@ void OctaveShifter::Phasors::assign (float realPart, float imaginaryPart)
 OctaveShifter::OctaveShifter() = default;
 OctaveShifter::~OctaveShifter() = default;
 
-void OctaveShifter::prepare()
+void OctaveShifter::prepare (const EngineSpec&)
 {
     fft.prepare (kFftOrder);
 
@@ -125,6 +129,7 @@ void OctaveShifter::startAfresh() noexcept
     std::fill (synthesisPhases.re.begin(), synthesisPhases.re.end(), 1.0f);
     std::fill (synthesisPhases.im.begin(), synthesisPhases.im.end(), 0.0f);
     std::fill (accumulator.begin(), accumulator.end(), 0.0f);
+    accumulatorStart = 0;
     startsAfresh = false;
 }
 
@@ -261,15 +266,24 @@ void OctaveShifter::synthesise() noexcept
     }
     fft.inverse();
 
+    // The frame overlaps the ring from its start on, in two plain runs
+    // around the wrap.
     const float* frame = fft.getTimeData();
-    for (int i = 0; i < kFrameSize; ++i)
-        accumulator[(size_t)i] += frame[i] * synthesisWindow[(size_t)i];
+    const float* w = synthesisWindow.data();
+    float* ring = accumulator.data();
+    const int untilWrap = kAccumulatorSize - accumulatorStart;
+    for (int i = 0; i < untilWrap; ++i)
+        ring[accumulatorStart + i] += frame[i] * w[i];
+    for (int i = untilWrap; i < kFrameSize; ++i)
+        ring[i - untilWrap] += frame[i] * w[i];
 
+    // The oldest hop is complete: decimate it into the output, then clear it
+    // for the frame that will end there.
+    float* hop = ring + accumulatorStart;
     for (int i = 0; i < kOutputBlockSize; ++i)
-        outputBlock[(size_t)i] = (accumulator[(size_t)(2 * i)] + accumulator[(size_t)(2 * i + 1)]) * 0.5f;
-
-    std::copy (accumulator.begin() + kSynthesisHop, accumulator.end(), accumulator.begin());
-    std::fill (accumulator.end() - kSynthesisHop, accumulator.end(), 0.0f);
+        outputBlock[(size_t)i] = (hop[2 * i] + hop[2 * i + 1]) * 0.5f;
+    std::fill (hop, hop + kSynthesisHop, 0.0f);
+    accumulatorStart = (accumulatorStart + kSynthesisHop) % kAccumulatorSize;
 }
 
 void OctaveShifter::advancePhasesAsIfFrames (long long numFrames) noexcept

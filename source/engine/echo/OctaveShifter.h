@@ -19,6 +19,7 @@
 // kept on the unit circle each frame.
 
 #include "engine/echo/RealFft.h"
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/RingBuffer.h"
 
 #include <vector>
@@ -39,12 +40,16 @@ public:
     OctaveShifter();
     ~OctaveShifter();
 
-    // Plans the transforms and sizes every buffer; then resets.
-    void prepare();
+    // Plans the transforms and sizes every buffer; then resets. The frames
+    // and hops are counted in samples and one shifter serves one channel, so
+    // nothing here depends on the spec's rate or block size.
+    void prepare (const EngineSpec& spec);
 
-    // Forgets the input, phases and overlap: silence until the next frame.
-    // Costs a few microseconds whatever was played before; what the next
-    // frame would read of the old state it starts from zero instead.
+    // Forgets the input, phases and overlap: silence until the next frame,
+    // after which it sounds exactly as when freshly prepared (it has no
+    // settings to keep and nothing else to rewind). Costs a few microseconds
+    // whatever was played before; what the next frame would read of the old
+    // state it starts from zero instead.
     void reset() noexcept;
 
     // Pushes one input sample and returns one octave-up output sample.
@@ -80,7 +85,7 @@ private:
     std::vector<float> synthesisWindow;
     RingBuffer input;
     std::vector<float> outputBlock;
-    std::vector<float> accumulator;
+    std::vector<float> accumulator; // the overlap-add, a ring starting at accumulatorStart
     std::vector<float> magnitudes;
     Phasors analysisPhases, previousAnalysisPhases, synthesisPhases;
     Phasors peakAdvance; // this frame's turn of each peak's synthesis phase
@@ -90,5 +95,6 @@ private:
     bool startsAfresh = true;
     int hopCounter = 0;
     int outputReadIndex = 0;
+    int accumulatorStart = 0;
 };
 } // namespace larchmere

@@ -13,26 +13,51 @@ constexpr double kLowPass110Tau = 0.0014468631190172304;
 constexpr double kDcBlockHz = 5.0;
 constexpr double kBump2Q = 1.4;
 constexpr double kGapLossQ = 0.55;
+
+using Lanes = fastmath::Double2;
 } // namespace
 
-void PlaybackChain::prepare (double sampleRate) noexcept
+void PlaybackChain::prepare (const EngineSpec& spec) noexcept
 {
-    lowPass110 = FirstOrderCoefficients::makeLowPass (kLowPass110Tau, sampleRate);
-    highPass5 = FirstOrderCoefficients::makeHighPass (kDcBlockHz, sampleRate);
-    outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse));
+    sampleRate = spec.sampleRate;
+    const double biasResponse = fastmath::tanh (kSlope * kBias);
+    single.biasResponse = biasResponse;
+    single.outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse));
+    single.lowPass110 = FirstOrderTaps<double>::from (FirstOrderCoefficients::makeLowPass (kLowPass110Tau, sampleRate));
+    single.highPass5 = FirstOrderTaps<double>::from (FirstOrderCoefficients::makeHighPass (kDcBlockHz, sampleRate));
+    updateLanes();
 }
 
-void PlaybackChain::setParameters (const TapeParameters::Values& values,
-                                   double gapLossOverride,
-                                   double sampleRate) noexcept
+void PlaybackChain::setParameters (const TapeParameters::Values& values, double gapLossOverride) noexcept
 {
     const double fs = sampleRate;
-    deEmphasis = FirstOrderCoefficients::makeDeEmphasis (values.tau, RecordChain::kEmphasisRatio, fs);
-    highPass = BiquadCoefficients::makeHighPass (values.highPassFrequency, kHeadHighPassQ, fs);
-    bump1 = BiquadCoefficients::makePeaking (values.bump1Frequency, values.bump1Q, values.bump1Gain, fs);
-    bump2 = BiquadCoefficients::makePeaking (values.bump2Frequency, kBump2Q, values.bump2Gain, fs);
+    single.deEmphasis = FirstOrderTaps<double>::from (
+        FirstOrderCoefficients::makeDeEmphasis (values.tau, RecordChain::kEmphasisRatio, fs));
+    single.highPass =
+        BiquadTaps<double>::from (BiquadCoefficients::makeHighPass (values.highPassFrequency, kHeadHighPassQ, fs));
+    single.bump1 = BiquadTaps<double>::from (
+        BiquadCoefficients::makePeaking (values.bump1Frequency, values.bump1Q, values.bump1Gain, fs));
+    single.bump2 = BiquadTaps<double>::from (
+        BiquadCoefficients::makePeaking (values.bump2Frequency, kBump2Q, values.bump2Gain, fs));
     const double gapLossHz = gapLossOverride > 0.0 ? gapLossOverride : values.gapLossFrequency;
-    gapLoss = BiquadCoefficients::makeLowPass (std::min (kMaxCornerRatio * fs, gapLossHz), kGapLossQ, fs);
-    shelf = FirstOrderCoefficients::makeHighShelf (values.shelfFrequency, values.shelfGain, fs);
+    single.gapLoss = BiquadTaps<double>::from (
+        BiquadCoefficients::makeLowPass (std::min (kMaxCornerRatio * fs, gapLossHz), kGapLossQ, fs));
+    single.shelf = FirstOrderTaps<double>::from (
+        FirstOrderCoefficients::makeHighShelf (values.shelfFrequency, values.shelfGain, fs));
+    updateLanes();
+}
+
+void PlaybackChain::updateLanes() noexcept
+{
+    lanes.outputScale = Lanes (single.outputScale);
+    lanes.biasResponse = Lanes (single.biasResponse);
+    lanes.deEmphasis = FirstOrderTaps<Lanes>::from (single.deEmphasis);
+    lanes.shelf = FirstOrderTaps<Lanes>::from (single.shelf);
+    lanes.lowPass110 = FirstOrderTaps<Lanes>::from (single.lowPass110);
+    lanes.highPass5 = FirstOrderTaps<Lanes>::from (single.highPass5);
+    lanes.highPass = BiquadTaps<Lanes>::from (single.highPass);
+    lanes.bump1 = BiquadTaps<Lanes>::from (single.bump1);
+    lanes.bump2 = BiquadTaps<Lanes>::from (single.bump2);
+    lanes.gapLoss = BiquadTaps<Lanes>::from (single.gapLoss);
 }
 } // namespace larchmere

@@ -4,12 +4,15 @@
 // low-pass and a shelf, a second soft saturation of the lows and a 5 Hz
 // high-pass that removes what is left of DC (the bias, any remanence).
 // Written once over the sample type: one channel as double, or both channels
-// in SIMD lanes.
+// in SIMD lanes; the coefficients are kept in both forms, so the lanes never
+// duplicate a double.
 
-#include "engine/shared/Biquad.h"
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/FastMath.h"
-#include "engine/shared/FirstOrderFilter.h"
+#include "engine/tape/ChainCoefficients.h"
 #include "engine/tape/TapeParameters.h"
+
+#include <type_traits>
 
 namespace larchmere
 {
@@ -23,27 +26,30 @@ public:
         BiquadState<Sample> highPass, bump1, bump2, gapLoss;
     };
 
-    // The fixed 110 Hz split and the 5 Hz high-pass at the model's rate.
-    void prepare (double sampleRate) noexcept;
+    // Keeps the model's rate and designs the fixed 110 Hz split and the 5 Hz
+    // high-pass at it; setParameters designs the rest at this rate, so it
+    // follows prepare.
+    void prepare (const EngineSpec& spec) noexcept;
 
     // Designs the equalisation for the tape's current values; a gap-loss
     // override above 0 replaces the tape type's corner.
-    void setParameters (const TapeParameters::Values& values, double gapLossOverride, double sampleRate) noexcept;
+    void setParameters (const TapeParameters::Values& values, double gapLossOverride) noexcept;
 
     template <typename Sample>
     Sample process (State<Sample>& state, Sample z) const noexcept
     {
-        z = processFirstOrder (deEmphasis, state.deEmphasis, z);
-        z = processBiquad (highPass, state.highPass, z);
-        z = processBiquad (bump1, state.bump1, z);
-        z = processBiquad (bump2, state.bump2, z);
-        z = processBiquad (gapLoss, state.gapLoss, z);
-        z = processFirstOrder (shelf, state.shelf, z);
+        const auto& c = coefficients<Sample>();
+        z = processFirstOrder (c.deEmphasis, state.deEmphasis, z);
+        z = processBiquad (c.highPass, state.highPass, z);
+        z = processBiquad (c.bump1, state.bump1, z);
+        z = processBiquad (c.bump2, state.bump2, z);
+        z = processBiquad (c.gapLoss, state.gapLoss, z);
+        z = processFirstOrder (c.shelf, state.shelf, z);
 
-        const Sample lows = processFirstOrder (lowPass110, state.lowPass110, z);
+        const Sample lows = processFirstOrder (c.lowPass110, state.lowPass110, z);
         const Sample shapedLows = fastmath::tanh (kLowShape * lows) * (1.0 / kLowShape);
         const Sample bent = fastmath::tanh (kSlope * (shapedLows - lows + z + kBias));
-        return processFirstOrder (highPass5, state.highPass5, (bent - biasResponse) * outputScale);
+        return processFirstOrder (c.highPass5, state.highPass5, (bent - c.biasResponse) * c.outputScale);
     }
 
     static constexpr double kSlope = 0.4;
@@ -51,9 +57,29 @@ public:
     static constexpr double kLowShape = 0.9;
 
 private:
-    double outputScale = 1.0; // undoes the saturation's slope
-    double biasResponse = fastmath::tanh (kSlope * kBias);
-    FirstOrderCoefficients deEmphasis, shelf, lowPass110, highPass5;
-    BiquadCoefficients highPass, bump1, bump2, gapLoss;
+    template <typename Sample>
+    struct Coefficients
+    {
+        Sample outputScale = Sample (1.0); // undoes the saturation's slope
+        Sample biasResponse = Sample (0.0);
+        FirstOrderTaps<Sample> deEmphasis, shelf, lowPass110, highPass5;
+        BiquadTaps<Sample> highPass, bump1, bump2, gapLoss;
+    };
+
+    template <typename Sample>
+    const Coefficients<Sample>& coefficients() const noexcept
+    {
+        if constexpr (std::is_same_v<Sample, double>)
+            return single;
+        else
+            return lanes;
+    }
+
+    // Copies the double set into the lanes.
+    void updateLanes() noexcept;
+
+    double sampleRate = EngineSpec {}.sampleRate;
+    Coefficients<double> single;
+    Coefficients<fastmath::Double2> lanes;
 };
 } // namespace larchmere

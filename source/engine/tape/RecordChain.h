@@ -4,10 +4,14 @@
 // (the low-passed part goes through a tanh and the difference is added to
 // the full band, with a small bias whose static offset is removed again), then
 // pre-emphasised before they drive the hysteresis. Written once over the
-// sample type: one channel as double, or both channels in SIMD lanes.
+// sample type: one channel as double, or both channels in SIMD lanes; the
+// coefficients are kept in both forms, so the lanes never duplicate a double.
 
+#include "engine/shared/EngineSpec.h"
 #include "engine/shared/FastMath.h"
-#include "engine/shared/FirstOrderFilter.h"
+#include "engine/tape/ChainCoefficients.h"
+
+#include <type_traits>
 
 namespace larchmere
 {
@@ -20,20 +24,22 @@ public:
         FirstOrderState<Sample> lowPass140, preEmphasis;
     };
 
-    // The fixed 140 Hz split at the model's rate.
-    void prepare (double sampleRate) noexcept;
+    // Keeps the model's rate and designs the fixed 140 Hz split at it;
+    // setParameters designs the rest at this rate, so it follows prepare.
+    void prepare (const EngineSpec& spec) noexcept;
 
     // inputGain scales into the saturation (its slope is undone after it);
     // tau is the emphasis time constant.
-    void setParameters (float inputGain, double tau, double sampleRate) noexcept;
+    void setParameters (float inputGain, double tau) noexcept;
 
     template <typename Sample>
     Sample process (State<Sample>& state, Sample x) const noexcept
     {
-        const Sample g = x * gain;
-        const Sample lows = processFirstOrder (lowPass140, state.lowPass140, g);
+        const auto& c = coefficients<Sample>();
+        const Sample g = x * c.gain;
+        const Sample lows = processFirstOrder (c.lowPass140, state.lowPass140, g);
         const Sample bent = fastmath::tanh (kSlope * (g + fastmath::tanh (lows) - lows + kBias));
-        return processFirstOrder (preEmphasis, state.preEmphasis, (bent - biasResponse) * outputScale);
+        return processFirstOrder (c.preEmphasis, state.preEmphasis, (bent - c.biasResponse) * c.outputScale);
     }
 
     static constexpr double kSlope = 0.7;
@@ -41,11 +47,32 @@ public:
     static constexpr double kEmphasisRatio = 10.0;
 
 private:
-    double gain = 1.0;
-    double outputScale = 1.0; // undoes the saturation's slope and the input gain
+    template <typename Sample>
+    struct Coefficients
+    {
+        Sample gain = Sample (1.0);
+        Sample outputScale = Sample (1.0); // undoes the saturation's slope and the input gain
+        Sample biasResponse = Sample (0.0);
+        FirstOrderTaps<Sample> lowPass140, preEmphasis;
+    };
+
+    template <typename Sample>
+    const Coefficients<Sample>& coefficients() const noexcept
+    {
+        if constexpr (std::is_same_v<Sample, double>)
+            return single;
+        else
+            return lanes;
+    }
+
+    // Copies the double set into the lanes.
+    void updateLanes() noexcept;
+
+    double sampleRate = EngineSpec {}.sampleRate;
     // The response to the bias alone, with the same tanh as the signal, so
     // that silence gives exactly 0.
     double biasResponse = fastmath::tanh (kSlope * kBias);
-    FirstOrderCoefficients lowPass140, preEmphasis;
+    Coefficients<double> single;
+    Coefficients<fastmath::Double2> lanes;
 };
 } // namespace larchmere

@@ -70,9 +70,9 @@ void TapeMachine::prepare (const EngineSpec& spec)
     sampleRate = spec.sampleRate;
     parameters.prepare (spec);
     wow.prepare (spec);
-    record.prepare (sampleRate);
+    record.prepare (spec);
     hysteresis.prepare (spec);
-    playback.prepare (sampleRate);
+    playback.prepare (spec);
 
     wowRange = static_cast<float> (kWowRangeSeconds * sampleRate);
     inverseWowRange = 1.0 / wowRange;
@@ -121,7 +121,6 @@ void TapeMachine::setParameters (float tapeType, float drive, float wowAmount, f
 void TapeMachine::updateDerived() noexcept
 {
     const auto& current = parameters.getCurrent();
-    const double fs = sampleRate;
     const double c = current.hysteresisC;
 
     const double u = std::pow (10.0, (current.level - kReferenceLevelDb) / 20.0);
@@ -135,9 +134,9 @@ void TapeMachine::updateDerived() noexcept
     const auto outputNormalisation = static_cast<float> (knee / widthDrive);
     makeupProduct = static_cast<double> (outputNormalisation) * hysteresisDrive * widthFactor;
 
-    record.setParameters (inputGain, current.tau, fs);
+    record.setParameters (inputGain, current.tau);
     hysteresis.setParameters (c, hysteresisDrive, outputNormalisation);
-    playback.setParameters (current, lowPassOverride, fs);
+    playback.setParameters (current, lowPassOverride);
     wow.setSpeed (current.speed);
 }
 
@@ -209,11 +208,17 @@ void TapeMachine::processRun (float* const* channels,
         return;
     }
 
+    // The chains' states stay in locals for the run: a store to the scratch
+    // or the output might alias a member, so member states would go back to
+    // memory after every sample.
+    auto recording = recordState;
+    auto playing = playbackState;
+
     const int second = numChannels - 1; // the lane-1 source: the first channel again in mono
     for (int i = 0; i < count; ++i)
     {
         const Lanes x { static_cast<double> (scratch.wet[0][i]), static_cast<double> (scratch.wet[second][i]) };
-        record.process (recordState, x).store_aligned (scratch.taped[i]);
+        record.process (recording, x).store_aligned (scratch.taped[i]);
     }
 
     for (int i = 0; i < count; ++i)
@@ -223,13 +228,15 @@ void TapeMachine::processRun (float* const* channels,
     for (int i = 0; i < count; ++i)
     {
         alignas (16) double z[kMaxChannels];
-        playback.process (playbackState, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
+        playback.process (playing, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
         for (int c = 0; c < numChannels; ++c)
         {
             const double dry = scratch.dry[c][i];
             channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z[c] - dry));
         }
     }
+    recordState = recording;
+    playbackState = playing;
 }
 
 void TapeMachine::process (float* const* channels,
