@@ -42,7 +42,7 @@ public:
 
     // Plans the transforms and sizes every buffer; then resets. The frames
     // and hops are counted in samples and one shifter serves one channel, so
-    // nothing here depends on the spec's rate or block size.
+    // nothing here depends on the given rate or block size.
     void prepare (const EngineSpec& spec);
 
     // Forgets the input, phases and overlap: silence until the next frame,
