@@ -9,7 +9,10 @@
 // order, so each lane rounds exactly as the double form does.
 
 #include "engine/shared/Biquad.h"
+#include "engine/shared/FastMath.h"
 #include "engine/shared/FirstOrderFilter.h"
+
+#include <type_traits>
 
 namespace larchmere
 {
@@ -61,4 +64,22 @@ inline Sample processBiquad (const BiquadTaps<Sample>& c, BiquadState<Sample>& s
     s.s2 = c.b2 * x - c.a2 * y;
     return y;
 }
+
+// A chain's coefficient set in both forms: `single` as designed, `lanes` the
+// same values in both lanes. Each sample type reads its own with get().
+template <template <typename> class Set>
+struct PerSampleType
+{
+    Set<double> single;
+    Set<fastmath::Double2> lanes;
+
+    template <typename Sample>
+    const Set<Sample>& get() const noexcept
+    {
+        if constexpr (std::is_same_v<Sample, double>)
+            return single;
+        else
+            return lanes;
+    }
+};
 } // namespace larchmere

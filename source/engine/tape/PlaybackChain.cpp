@@ -21,43 +21,45 @@ void PlaybackChain::prepare (const EngineSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
     const double biasResponse = fastmath::tanh (kSlope * kBias);
-    single.biasResponse = biasResponse;
-    single.outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse));
-    single.lowPass110 = FirstOrderTaps<double>::from (FirstOrderCoefficients::makeLowPass (kLowPass110Tau, sampleRate));
-    single.highPass5 = FirstOrderTaps<double>::from (FirstOrderCoefficients::makeHighPass (kDcBlockHz, sampleRate));
+    coefficients.single.biasResponse = biasResponse;
+    coefficients.single.outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse));
+    coefficients.single.lowPass110 =
+        FirstOrderTaps<double>::from (FirstOrderCoefficients::makeLowPass (kLowPass110Tau, sampleRate));
+    coefficients.single.highPass5 =
+        FirstOrderTaps<double>::from (FirstOrderCoefficients::makeHighPass (kDcBlockHz, sampleRate));
     updateLanes();
 }
 
 void PlaybackChain::setParameters (const TapeParameters::Values& values, double gapLossOverride) noexcept
 {
     const double fs = sampleRate;
-    single.deEmphasis = FirstOrderTaps<double>::from (
+    coefficients.single.deEmphasis = FirstOrderTaps<double>::from (
         FirstOrderCoefficients::makeDeEmphasis (values.tau, RecordChain::kEmphasisRatio, fs));
-    single.highPass =
+    coefficients.single.highPass =
         BiquadTaps<double>::from (BiquadCoefficients::makeHighPass (values.highPassFrequency, kHeadHighPassQ, fs));
-    single.bump1 = BiquadTaps<double>::from (
+    coefficients.single.bump1 = BiquadTaps<double>::from (
         BiquadCoefficients::makePeaking (values.bump1Frequency, values.bump1Q, values.bump1Gain, fs));
-    single.bump2 = BiquadTaps<double>::from (
+    coefficients.single.bump2 = BiquadTaps<double>::from (
         BiquadCoefficients::makePeaking (values.bump2Frequency, kBump2Q, values.bump2Gain, fs));
     const double gapLossHz = gapLossOverride > 0.0 ? gapLossOverride : values.gapLossFrequency;
-    single.gapLoss = BiquadTaps<double>::from (
+    coefficients.single.gapLoss = BiquadTaps<double>::from (
         BiquadCoefficients::makeLowPass (std::min (kMaxCornerRatio * fs, gapLossHz), kGapLossQ, fs));
-    single.shelf = FirstOrderTaps<double>::from (
+    coefficients.single.shelf = FirstOrderTaps<double>::from (
         FirstOrderCoefficients::makeHighShelf (values.shelfFrequency, values.shelfGain, fs));
     updateLanes();
 }
 
 void PlaybackChain::updateLanes() noexcept
 {
-    lanes.outputScale = Lanes (single.outputScale);
-    lanes.biasResponse = Lanes (single.biasResponse);
-    lanes.deEmphasis = FirstOrderTaps<Lanes>::from (single.deEmphasis);
-    lanes.shelf = FirstOrderTaps<Lanes>::from (single.shelf);
-    lanes.lowPass110 = FirstOrderTaps<Lanes>::from (single.lowPass110);
-    lanes.highPass5 = FirstOrderTaps<Lanes>::from (single.highPass5);
-    lanes.highPass = BiquadTaps<Lanes>::from (single.highPass);
-    lanes.bump1 = BiquadTaps<Lanes>::from (single.bump1);
-    lanes.bump2 = BiquadTaps<Lanes>::from (single.bump2);
-    lanes.gapLoss = BiquadTaps<Lanes>::from (single.gapLoss);
+    coefficients.lanes.outputScale = Lanes (coefficients.single.outputScale);
+    coefficients.lanes.biasResponse = Lanes (coefficients.single.biasResponse);
+    coefficients.lanes.deEmphasis = FirstOrderTaps<Lanes>::from (coefficients.single.deEmphasis);
+    coefficients.lanes.shelf = FirstOrderTaps<Lanes>::from (coefficients.single.shelf);
+    coefficients.lanes.lowPass110 = FirstOrderTaps<Lanes>::from (coefficients.single.lowPass110);
+    coefficients.lanes.highPass5 = FirstOrderTaps<Lanes>::from (coefficients.single.highPass5);
+    coefficients.lanes.highPass = BiquadTaps<Lanes>::from (coefficients.single.highPass);
+    coefficients.lanes.bump1 = BiquadTaps<Lanes>::from (coefficients.single.bump1);
+    coefficients.lanes.bump2 = BiquadTaps<Lanes>::from (coefficients.single.bump2);
+    coefficients.lanes.gapLoss = BiquadTaps<Lanes>::from (coefficients.single.gapLoss);
 }
 } // namespace larchmere

@@ -12,8 +12,6 @@
 #include "engine/tape/ChainCoefficients.h"
 #include "engine/tape/TapeParameters.h"
 
-#include <type_traits>
-
 namespace larchmere
 {
 class PlaybackChain
@@ -38,7 +36,7 @@ public:
     template <typename Sample>
     Sample process (State<Sample>& state, Sample z) const noexcept
     {
-        const auto& c = coefficients<Sample>();
+        const auto& c = coefficients.template get<Sample>();
         z = processFirstOrder (c.deEmphasis, state.deEmphasis, z);
         z = processBiquad (c.highPass, state.highPass, z);
         z = processBiquad (c.bump1, state.bump1, z);
@@ -66,20 +64,10 @@ private:
         BiquadTaps<Sample> highPass, bump1, bump2, gapLoss;
     };
 
-    template <typename Sample>
-    const Coefficients<Sample>& coefficients() const noexcept
-    {
-        if constexpr (std::is_same_v<Sample, double>)
-            return single;
-        else
-            return lanes;
-    }
-
     // Copies the double set into the lanes.
     void updateLanes() noexcept;
 
     double sampleRate = EngineSpec {}.sampleRate;
-    Coefficients<double> single;
-    Coefficients<fastmath::Double2> lanes;
+    PerSampleType<Coefficients> coefficients;
 };
 } // namespace larchmere

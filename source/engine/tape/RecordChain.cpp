@@ -13,26 +13,27 @@ using Lanes = fastmath::Double2;
 void RecordChain::prepare (const EngineSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
-    single.biasResponse = biasResponse;
-    single.lowPass140 = FirstOrderTaps<double>::from (FirstOrderCoefficients::makeLowPass (kLowPass140Tau, sampleRate));
+    coefficients.single.biasResponse = biasResponse;
+    coefficients.single.lowPass140 =
+        FirstOrderTaps<double>::from (FirstOrderCoefficients::makeLowPass (kLowPass140Tau, sampleRate));
     updateLanes();
 }
 
 void RecordChain::setParameters (float inputGain, double tau) noexcept
 {
-    single.gain = inputGain;
-    single.outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse)) / inputGain;
-    single.preEmphasis =
+    coefficients.single.gain = inputGain;
+    coefficients.single.outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse)) / inputGain;
+    coefficients.single.preEmphasis =
         FirstOrderTaps<double>::from (FirstOrderCoefficients::makeEmphasis (tau, kEmphasisRatio, sampleRate));
     updateLanes();
 }
 
 void RecordChain::updateLanes() noexcept
 {
-    lanes.gain = Lanes (single.gain);
-    lanes.outputScale = Lanes (single.outputScale);
-    lanes.biasResponse = Lanes (single.biasResponse);
-    lanes.lowPass140 = FirstOrderTaps<Lanes>::from (single.lowPass140);
-    lanes.preEmphasis = FirstOrderTaps<Lanes>::from (single.preEmphasis);
+    coefficients.lanes.gain = Lanes (coefficients.single.gain);
+    coefficients.lanes.outputScale = Lanes (coefficients.single.outputScale);
+    coefficients.lanes.biasResponse = Lanes (coefficients.single.biasResponse);
+    coefficients.lanes.lowPass140 = FirstOrderTaps<Lanes>::from (coefficients.single.lowPass140);
+    coefficients.lanes.preEmphasis = FirstOrderTaps<Lanes>::from (coefficients.single.preEmphasis);
 }
 } // namespace larchmere

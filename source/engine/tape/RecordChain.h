@@ -11,8 +11,6 @@
 #include "engine/shared/FastMath.h"
 #include "engine/tape/ChainCoefficients.h"
 
-#include <type_traits>
-
 namespace larchmere
 {
 class RecordChain
@@ -35,7 +33,7 @@ public:
     template <typename Sample>
     Sample process (State<Sample>& state, Sample x) const noexcept
     {
-        const auto& c = coefficients<Sample>();
+        const auto& c = coefficients.template get<Sample>();
         const Sample g = x * c.gain;
         const Sample lows = processFirstOrder (c.lowPass140, state.lowPass140, g);
         const Sample bent = fastmath::tanh (kSlope * (g + fastmath::tanh (lows) - lows + kBias));
@@ -56,15 +54,6 @@ private:
         FirstOrderTaps<Sample> lowPass140, preEmphasis;
     };
 
-    template <typename Sample>
-    const Coefficients<Sample>& coefficients() const noexcept
-    {
-        if constexpr (std::is_same_v<Sample, double>)
-            return single;
-        else
-            return lanes;
-    }
-
     // Copies the double set into the lanes.
     void updateLanes() noexcept;
 
@@ -72,7 +61,6 @@ private:
     // The response to the bias alone, with the same tanh as the signal, so
     // that silence gives exactly 0.
     double biasResponse = fastmath::tanh (kSlope * kBias);
-    Coefficients<double> single;
-    Coefficients<fastmath::Double2> lanes;
+    PerSampleType<Coefficients> coefficients;
 };
 } // namespace larchmere
