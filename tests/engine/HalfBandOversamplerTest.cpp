@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace larchmere
@@ -67,18 +68,23 @@ struct BlockCase
     int resetAfterBlock;         // -1: never
 };
 
-class HalfBandOversamplerMatchesJuce : public ::testing::TestWithParam<BlockCase>
+// Each pattern in the baseline build and in the AVX2/FMA one.
+class HalfBandOversamplerMatchesJuce : public ::testing::TestWithParam<std::tuple<BlockCase, bool>>
 {
 };
 
 TEST_P (HalfBandOversamplerMatchesJuce, SampleBySampleAndInLatency)
 {
-    const auto& param = GetParam();
+    const auto& [param, wide] = GetParam();
+    if (wide && ! instructions::processorRunsWideBuild())
+        GTEST_SKIP() << "this processor does not run the AVX2/FMA build";
     constexpr int kLength = 4000;
 
     auto reference = makeJuceOversampler();
     HalfBandOversampler oversampler;
-    oversampler.prepare ({ 48000.0, kMaxBlock });
+    EngineSpec spec { 48000.0, kMaxBlock };
+    spec.wideBuild = wide;
+    oversampler.prepare (spec);
     EXPECT_EQ (oversampler.getLatencyInSamples(), double (reference->getLatencyInSamples()));
 
     double worstUp = 0.0, worstDown = 0.0;
@@ -131,16 +137,23 @@ TEST_P (HalfBandOversamplerMatchesJuce, SampleBySampleAndInLatency)
         }
         start += n;
     }
-    std::printf ("%s: worst difference from JUCE's stage %.3g up, %.3g down\n", param.name, worstUp, worstDown);
+    std::printf ("%s (%s): worst difference from JUCE's stage %.3g up, %.3g down\n",
+                 param.name,
+                 wide ? "wide" : "baseline",
+                 worstUp,
+                 worstDown);
     EXPECT_LE (worstUp, kTolerance);
     EXPECT_LE (worstDown, kTolerance) << "at sample " << worstDownAt;
 }
 
-INSTANTIATE_TEST_SUITE_P (BlockPatterns,
-                          HalfBandOversamplerMatchesJuce,
-                          ::testing::Values (BlockCase { "FullBlocks", { 32 }, -1 },
-                                             BlockCase { "OddAndEvenSizes", { 1, 7, 32, 13, 2, 31, 5 }, -1 },
-                                             BlockCase { "ResetMidway", { 32, 17 }, 40 }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    BlockPatterns,
+    HalfBandOversamplerMatchesJuce,
+    ::testing::Combine (::testing::Values (BlockCase { "FullBlocks", { 32 }, -1 },
+                                           BlockCase { "OddAndEvenSizes", { 1, 7, 32, 13, 2, 31, 5 }, -1 },
+                                           BlockCase { "ResetMidway", { 32, 17 }, 40 }),
+                        ::testing::Bool()),
+    [] (const auto& testInfo)
+    { return std::string (std::get<0> (testInfo.param).name) + (std::get<1> (testInfo.param) ? "Wide" : "Baseline"); });
 } // namespace
 } // namespace larchmere

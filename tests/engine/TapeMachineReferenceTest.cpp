@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace larchmere
@@ -359,7 +360,9 @@ struct ReferenceCase
     float laterDrive;
 };
 
-class TapeMachineReference : public ::testing::TestWithParam<ReferenceCase>
+// Each case in the baseline build and in the AVX2/FMA one, whose fused
+// multiply-adds round differently.
+class TapeMachineReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>>
 {
 };
 
@@ -367,12 +370,16 @@ class TapeMachineReference : public ::testing::TestWithParam<ReferenceCase>
 // glides; the makeup the engine divides by must agree as well.
 TEST_P (TapeMachineReference, MatchesThePlainTranscriptionOfItsFormulas)
 {
-    const auto& param = GetParam();
+    const auto& [param, wide] = GetParam();
+    if (wide && ! instructions::processorRunsWideBuild())
+        GTEST_SKIP() << "this processor does not run the AVX2/FMA build";
     const int length = (int)(0.6 * kRate);
     const int changeAt = (length / 3) / kBlock * kBlock;
 
     TapeMachine machine;
-    machine.prepare ({ kRate, kBlock });
+    EngineSpec spec { kRate, kBlock };
+    spec.wideBuild = wide;
+    machine.prepare (spec);
     machine.setLowPassOverride (7000.0);
     machine.setParameters (param.tapeType, param.drive, 0.0f, 1.0f, true);
     ReferenceTape reference (param.channels);
@@ -417,15 +424,18 @@ TEST_P (TapeMachineReference, MatchesThePlainTranscriptionOfItsFormulas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (TapeTypesDrivesAndGlides,
-                          TapeMachineReference,
-                          ::testing::Values (ReferenceCase { "Type0Mono", 1, 0.0f, 0.3f, 0.0f, 0.3f },
-                                             ReferenceCase { "Type1Stereo", 2, 1.0f, 0.5f, 1.0f, 0.5f },
-                                             ReferenceCase { "Type2Stereo", 2, 2.0f, 0.2f, 2.0f, 0.2f },
-                                             ReferenceCase { "Type3Mono", 1, 3.0f, 0.5f, 3.0f, 0.5f },
-                                             ReferenceCase { "DriveGlideStereo", 2, 1.0f, 0.0f, 1.0f, 0.5f },
-                                             ReferenceCase { "TapeTypeGlideStereo", 2, 0.5f, 0.4f, 2.5f, 0.4f },
-                                             ReferenceCase { "BothGlideMono", 1, 3.0f, 0.5f, 1.0f, 0.1f }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    TapeTypesDrivesAndGlides,
+    TapeMachineReference,
+    ::testing::Combine (::testing::Values (ReferenceCase { "Type0Mono", 1, 0.0f, 0.3f, 0.0f, 0.3f },
+                                           ReferenceCase { "Type1Stereo", 2, 1.0f, 0.5f, 1.0f, 0.5f },
+                                           ReferenceCase { "Type2Stereo", 2, 2.0f, 0.2f, 2.0f, 0.2f },
+                                           ReferenceCase { "Type3Mono", 1, 3.0f, 0.5f, 3.0f, 0.5f },
+                                           ReferenceCase { "DriveGlideStereo", 2, 1.0f, 0.0f, 1.0f, 0.5f },
+                                           ReferenceCase { "TapeTypeGlideStereo", 2, 0.5f, 0.4f, 2.5f, 0.4f },
+                                           ReferenceCase { "BothGlideMono", 1, 3.0f, 0.5f, 1.0f, 0.1f }),
+                        ::testing::Bool()),
+    [] (const auto& testInfo)
+    { return std::string (std::get<0> (testInfo.param).name) + (std::get<1> (testInfo.param) ? "Wide" : "Baseline"); });
 } // namespace
 } // namespace larchmere

@@ -51,7 +51,7 @@ void TapeDelayEngine::prepare (const EngineSpec& requested)
 {
     sampleRate = requested.sampleRate;
     maximumBlock = std::clamp (requested.maximumBlock, 1, kMaxBlock);
-    const EngineSpec spec { sampleRate, maximumBlock, requested.numChannels };
+    const EngineSpec spec { sampleRate, maximumBlock, requested.numChannels, requested.wideBuild };
 
     oversampler.prepare (spec);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/shared/InstructionSet.h"
+
 namespace larchmere
 {
 // What every engine unit is prepared for: the rate it runs at, the most
@@ -18,9 +20,11 @@ struct EngineSpec
     double sampleRate = 48000.0;
     int maximumBlock = 32;
     int numChannels = 2;
+    // Whether the hot loops run their AVX2/FMA build (see InstructionSet.h).
+    bool wideBuild = instructions::processorRunsWideBuild();
 
     // The same stream at twice the rate, as the tape machine between the
     // up- and downsampler sees it.
-    constexpr EngineSpec oversampled() const noexcept { return { 2.0 * sampleRate, 2 * maximumBlock, numChannels }; }
+    EngineSpec oversampled() const noexcept { return { 2.0 * sampleRate, 2 * maximumBlock, numChannels, wideBuild }; }
 };
 } // namespace larchmere

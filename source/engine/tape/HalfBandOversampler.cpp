@@ -62,6 +62,7 @@ HalfBandOversampler::HalfBandFilter HalfBandOversampler::design (float transitio
 void HalfBandOversampler::prepare (const EngineSpec& spec)
 {
     maximumBlock = std::max (1, spec.maximumBlock);
+    wideBuild = spec.wideBuild;
     upFilter = design (kUpTransitionWidth, kUpStopbandDb);
     downFilter = design (kDownTransitionWidth, kDownStopbandDb);
 
@@ -103,29 +104,34 @@ void HalfBandOversampler::processUp (const float* const* input, int n) noexcept
         putFrame (upHistory, upReach + i, 2.0f * input[0][i], 2.0f * input[1][i]);
     putFrame (upHistory, upReach + n, 0.0f, 0.0f);
 
-    const float* history = upHistory.data();
-    const int pairs = int (upFilter.pairTaps.size());
-    const int centreDelay = (upReach - 1) / 2;
-    for (int i = 0; i < n; i += kFramesPerPass)
-    {
-        const float* newest = history + (upReach + i) * kFloatsPerFrame;
-        const float* oldest = history + i * kFloatsPerFrame;
-        Float4 sum (0.0f);
-        for (int j = 0; j < pairs; ++j)
-            sum += (Float4::load_unaligned (oldest + j * kFloatsPerFrame) +
-                    Float4::load_unaligned (newest - j * kFloatsPerFrame)) *
-                   upFilter.pairTaps[size_t (j)];
-        alignas (16) float even[4];
-        sum.store_aligned (even);
+    instructions::run (wideBuild,
+                       [&]() LARCHMERE_KERNEL
+                       {
+                           const float* history = upHistory.data();
+                           const int pairs = int (upFilter.pairTaps.size());
+                           const int centreDelay = (upReach - 1) / 2;
+                           for (int i = 0; i < n; i += kFramesPerPass)
+                           {
+                               const float* newest = history + (upReach + i) * kFloatsPerFrame;
+                               const float* oldest = history + i * kFloatsPerFrame;
+                               Float4 sum (0.0f);
+                               for (int j = 0; j < pairs; ++j)
+                                   sum += (Float4::load_unaligned (oldest + j * kFloatsPerFrame) +
+                                           Float4::load_unaligned (newest - j * kFloatsPerFrame)) *
+                                          upFilter.pairTaps[size_t (j)];
+                               alignas (16) float even[4];
+                               sum.store_aligned (even);
 
-        const float* centre = newest - centreDelay * kFloatsPerFrame;
-        for (int f = 0; f < kFramesPerPass && i + f < n; ++f)
-            for (int c = 0; c < kNumChannels; ++c)
-            {
-                upsampled[c][size_t (2 * (i + f))] = even[f * kFloatsPerFrame + c];
-                upsampled[c][size_t (2 * (i + f) + 1)] = centre[f * kFloatsPerFrame + c] * upFilter.centreTap;
-            }
-    }
+                               const float* centre = newest - centreDelay * kFloatsPerFrame;
+                               for (int f = 0; f < kFramesPerPass && i + f < n; ++f)
+                                   for (int c = 0; c < kNumChannels; ++c)
+                                   {
+                                       upsampled[c][size_t (2 * (i + f))] = even[f * kFloatsPerFrame + c];
+                                       upsampled[c][size_t (2 * (i + f) + 1)] =
+                                           centre[f * kFloatsPerFrame + c] * upFilter.centreTap;
+                                   }
+                           }
+                       });
     keepLastFrames (upHistory, n, upReach);
 }
 
@@ -145,24 +151,29 @@ void HalfBandOversampler::processDown (float* const* output, int n) noexcept
     putFrame (downEvenHistory, downEvenReach + n, 0.0f, 0.0f);
     putFrame (downOddHistory, downOddDelay + n, 0.0f, 0.0f);
 
-    const int pairs = int (downFilter.pairTaps.size());
-    for (int i = 0; i < n; i += kFramesPerPass)
-    {
-        const float* newest = downEvenHistory.data() + (downEvenReach + i) * kFloatsPerFrame;
-        const float* oldest = downEvenHistory.data() + i * kFloatsPerFrame;
-        Float4 sum (0.0f);
-        for (int j = 0; j < pairs; ++j)
-            sum += (Float4::load_unaligned (oldest + j * kFloatsPerFrame) +
-                    Float4::load_unaligned (newest - j * kFloatsPerFrame)) *
-                   downFilter.pairTaps[size_t (j)];
-        sum += Float4::load_unaligned (downOddHistory.data() + i * kFloatsPerFrame) * downFilter.centreTap;
-        alignas (16) float out[4];
-        sum.store_aligned (out);
+    instructions::run (wideBuild,
+                       [&]() LARCHMERE_KERNEL
+                       {
+                           const int pairs = int (downFilter.pairTaps.size());
+                           for (int i = 0; i < n; i += kFramesPerPass)
+                           {
+                               const float* newest = downEvenHistory.data() + (downEvenReach + i) * kFloatsPerFrame;
+                               const float* oldest = downEvenHistory.data() + i * kFloatsPerFrame;
+                               Float4 sum (0.0f);
+                               for (int j = 0; j < pairs; ++j)
+                                   sum += (Float4::load_unaligned (oldest + j * kFloatsPerFrame) +
+                                           Float4::load_unaligned (newest - j * kFloatsPerFrame)) *
+                                          downFilter.pairTaps[size_t (j)];
+                               sum += Float4::load_unaligned (downOddHistory.data() + i * kFloatsPerFrame) *
+                                      downFilter.centreTap;
+                               alignas (16) float out[4];
+                               sum.store_aligned (out);
 
-        for (int f = 0; f < kFramesPerPass && i + f < n; ++f)
-            for (int c = 0; c < kNumChannels; ++c)
-                output[c][i + f] = out[f * kFloatsPerFrame + c];
-    }
+                               for (int f = 0; f < kFramesPerPass && i + f < n; ++f)
+                                   for (int c = 0; c < kNumChannels; ++c)
+                                       output[c][i + f] = out[f * kFloatsPerFrame + c];
+                           }
+                       });
     keepLastFrames (downEvenHistory, n, downEvenReach);
     keepLastFrames (downOddHistory, n, downOddDelay);
 }

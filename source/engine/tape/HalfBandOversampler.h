@@ -66,6 +66,7 @@ private:
     HalfBandFilter upFilter, downFilter;
     double latencySamples = 0.0;
     int maximumBlock = 0;
+    bool wideBuild = false;
 
     // Interleaved (left, right) frames: the last filter reach of past frames,
     // then the current block and one spare frame for an odd block's last pair.

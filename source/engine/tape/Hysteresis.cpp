@@ -16,6 +16,7 @@ constexpr double kSubstepFraction[Hysteresis::kMaxSubsteps + 1] = { 0.0, 1.0, 1.
 
 void Hysteresis::prepare (const EngineSpec& spec) noexcept
 {
+    wideBuild = spec.wideBuild;
     stepRate = spec.sampleRate;
     for (int r = 1; r <= kMaxSubsteps; ++r)
         substepDuration[r] = 1.0 / (stepRate * r);
@@ -49,9 +50,9 @@ void Hysteresis::setParameters (double newC, float newDrive, float newOutputNorm
 // den D = (1 - c) delta k D - alpha T and the coupling D^2 = D^2 - alpha c Ms S,
 //   dM/dt = [Ms c S den + (1 - c) T D^2 (T delta > 0)] / (den coupling) x dH/dt.
 // D is positive, so every sign test reads the same on the scaled terms.
-inline fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
-                                                         fastmath::Double2 fieldRate,
-                                                         fastmath::Double2 m) const noexcept
+fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
+                                                  fastmath::Double2 fieldRate,
+                                                  fastmath::Double2 m) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
@@ -74,14 +75,14 @@ inline fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field
     return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm) * fieldRate;
 }
 
-void Hysteresis::process (double (&lanes)[kLanes]) noexcept
+void Hysteresis::step (double (&lanes)[kLanes], fastmath::Double2& m, fastmath::Double2& lastField) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
     alignas (16) double fieldInput[kLanes];
     for (int lane = 0; lane < kLanes; ++lane)
         fieldInput[lane] = static_cast<float> (lanes[lane]) * drive * (1.0 / kFieldLimit);
-    const Double2 start = Double2::load_unaligned (previousField);
+    const Double2 start = lastField;
     const Double2 field = kFieldLimit * fastmath::tanh (Double2::load_aligned (fieldInput));
     const Double2 fieldStep = field - start;
 
@@ -101,7 +102,6 @@ void Hysteresis::process (double (&lanes)[kLanes]) noexcept
     const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
     const Double2 fieldRate = stepRate * fieldStep;
 
-    Double2 m = Double2::load_unaligned (magnetisation);
     for (int k = 0; k < kMaxSubsteps; ++k)
     {
         const Double2 substep = splat (double (k));
@@ -116,9 +116,25 @@ void Hysteresis::process (double (&lanes)[kLanes]) noexcept
     // Limited to +-Ms; a NaN (the only value the limits let through) becomes 0.
     m = fastmath::clampLanes (m, -kSaturation, kSaturation);
     m = xsimd::select (m == m, m, splat (0.0));
-    m.store_unaligned (magnetisation);
-    field.store_unaligned (previousField);
+    lastField = field;
+    alignas (16) double out[kLanes];
+    m.store_aligned (out);
     for (int lane = 0; lane < kLanes; ++lane)
-        lanes[lane] = static_cast<float> (magnetisation[lane] * (1.0 / kSaturation)) * outputNormalisation;
+        lanes[lane] = static_cast<float> (out[lane] * (1.0 / kSaturation)) * outputNormalisation;
+}
+
+void Hysteresis::process (double (*samples)[kLanes], int count) noexcept
+{
+    using fastmath::Double2;
+    Double2 m = Double2::load_unaligned (magnetisation);
+    Double2 lastField = Double2::load_unaligned (previousField);
+    instructions::run (wideBuild,
+                       [&]() LARCHMERE_KERNEL
+                       {
+                           for (int i = 0; i < count; ++i)
+                               step (samples[i], m, lastField);
+                       });
+    m.store_unaligned (magnetisation);
+    lastField.store_unaligned (previousField);
 }
 } // namespace larchmere

@@ -9,6 +9,7 @@
 // non-finite magnetisation is replaced by 0, so the model recovers by itself.
 
 #include "engine/shared/FastMath.h"
+#include "engine/shared/InstructionSet.h"
 
 namespace larchmere
 {
@@ -29,8 +30,9 @@ public:
     // the magnetisation over Ms times outputNormalisation.
     void setParameters (double c, float drive, float outputNormalisation) noexcept;
 
-    // One sample of both lanes, in place.
-    void process (double (&lanes)[kLanes]) noexcept;
+    // count samples of both lanes, in place: sample i's lanes side by side
+    // in samples[i].
+    void process (double (*samples)[kLanes], int count) noexcept;
 
     static constexpr double kSaturation = 15.9; // Ms
     static constexpr double kPinning = 1.23;    // k
@@ -39,10 +41,16 @@ public:
     static constexpr int kMaxSubsteps = 4;
 
 private:
-    fastmath::Double2 magnetisationSlope (fastmath::Double2 field,
-                                          fastmath::Double2 fieldRate,
-                                          fastmath::Double2 magnetisation) const noexcept;
+    // One sample of both lanes from magnetisation m and the last field, which
+    // it moves on; inline, so the run keeps them in registers.
+    LARCHMERE_KERNEL inline void
+    step (double (&lanes)[kLanes], fastmath::Double2& m, fastmath::Double2& lastField) const noexcept;
 
+    LARCHMERE_KERNEL inline fastmath::Double2 magnetisationSlope (fastmath::Double2 field,
+                                                                  fastmath::Double2 fieldRate,
+                                                                  fastmath::Double2 magnetisation) const noexcept;
+
+    bool wideBuild = false;
     double stepRate = 96000.0;
     double substepDuration[kMaxSubsteps + 1] = {}; // 1 / (step rate x substeps), by substep count
     // The slope's products of the reversible fraction c, formed once per

@@ -68,6 +68,7 @@ TapeMachine::TapeMachine()
 void TapeMachine::prepare (const EngineSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    wideBuild = spec.wideBuild;
     parameters.prepare (spec);
     wow.prepare (spec);
     record.prepare (spec);
@@ -155,35 +156,43 @@ void TapeMachine::readTape (float* const* channels, int numChannels, int start, 
         wow.advance();
     }
     limited[count] = 0.0;
-    if (wobbling)
-        for (int i = 0; i < count; i += 2)
-            fastmath::tanh (Lanes::load_aligned (limited + i)).store_aligned (limited + i);
 
-    const int dryOffset = static_cast<int> (baseDelay);
-    for (int i = 0; i < count; ++i)
-    {
-        float readDelay = static_cast<float> (limited[i]) * wowRange + baseDelay;
-        readDelay = std::clamp (readDelay, kMinReadDelay, static_cast<float> (bufferLength - kReadGuardSamples));
-        lastReadDelay = readDelay;
+    instructions::run (wideBuild,
+                       [&]() LARCHMERE_KERNEL
+                       {
+                           if (wobbling)
+                               for (int i = 0; i < count; i += 2)
+                                   fastmath::tanh (Lanes::load_aligned (limited + i)).store_aligned (limited + i);
 
-        const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset : writeIndex - dryOffset + bufferLength;
-        const auto taps = catmullRomTaps (bufferLength, writeIndex, readDelay);
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* buffer = buffers[c].data();
-            // A non-finite sample would poison every filter state for good; the
-            // tape records it as silence instead.
-            const float input = channels[c][start + i];
-            buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
-            scratch.wet[c][i] = catmullRomAt (buffer, taps);
-            // The dry reference sits at the whole-sample base delay, where the
-            // interpolated read is the stored sample itself.
-            scratch.dry[c][i] = buffer[dryIndex];
-        }
+                           const int dryOffset = static_cast<int> (baseDelay);
+                           for (int i = 0; i < count; ++i)
+                           {
+                               float readDelay = static_cast<float> (limited[i]) * wowRange + baseDelay;
+                               readDelay = std::clamp (readDelay,
+                                                       kMinReadDelay,
+                                                       static_cast<float> (bufferLength - kReadGuardSamples));
+                               lastReadDelay = readDelay;
 
-        if (++writeIndex >= bufferLength)
-            writeIndex = 0;
-    }
+                               const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset
+                                                                            : writeIndex - dryOffset + bufferLength;
+                               const auto taps = catmullRomTaps (bufferLength, writeIndex, readDelay);
+                               for (int c = 0; c < numChannels; ++c)
+                               {
+                                   float* buffer = buffers[c].data();
+                                   // A non-finite sample would poison every filter state for good; the
+                                   // tape records it as silence instead.
+                                   const float input = channels[c][start + i];
+                                   buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
+                                   scratch.wet[c][i] = catmullRomAt (buffer, taps);
+                                   // The dry reference sits at the whole-sample base delay, where the
+                                   // interpolated read is the stored sample itself.
+                                   scratch.dry[c][i] = buffer[dryIndex];
+                               }
+
+                               if (++writeIndex >= bufferLength)
+                                   writeIndex = 0;
+                           }
+                       });
 }
 
 // A run of samples with fixed coefficients, stage by stage: the record and
@@ -213,28 +222,36 @@ void TapeMachine::processRun (float* const* channels,
     // memory after every sample.
     auto recording = recordState;
     auto playing = playbackState;
-
     const int second = numChannels - 1; // the lane-1 source: the first channel again in mono
-    for (int i = 0; i < count; ++i)
-    {
-        const Lanes x { static_cast<double> (scratch.wet[0][i]), static_cast<double> (scratch.wet[second][i]) };
-        record.process (recording, x).store_aligned (scratch.taped[i]);
-    }
 
-    for (int i = 0; i < count; ++i)
-        hysteresis.process (scratch.taped[i]);
+    instructions::run (
+        wideBuild,
+        [&]() LARCHMERE_KERNEL
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const Lanes x { static_cast<double> (scratch.wet[0][i]), static_cast<double> (scratch.wet[second][i]) };
+                record.process (recording, x).store_aligned (scratch.taped[i]);
+            }
+        });
+
+    hysteresis.process (scratch.taped, count);
 
     const double amount = parameters.getCurrent().amount;
-    for (int i = 0; i < count; ++i)
-    {
-        alignas (16) double z[kMaxChannels];
-        playback.process (playing, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const double dry = scratch.dry[c][i];
-            channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z[c] - dry));
-        }
-    }
+    instructions::run (wideBuild,
+                       [&]() LARCHMERE_KERNEL
+                       {
+                           for (int i = 0; i < count; ++i)
+                           {
+                               alignas (16) double z[kMaxChannels];
+                               playback.process (playing, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
+                               for (int c = 0; c < numChannels; ++c)
+                               {
+                                   const double dry = scratch.dry[c][i];
+                                   channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z[c] - dry));
+                               }
+                           }
+                       });
     recordState = recording;
     playbackState = playing;
 }

@@ -76,6 +76,7 @@ private:
 
     double lowPassOverride = 0.0;
     double sampleRate = 96000.0;
+    bool wideBuild = false;
     TapeParameters parameters;
     WowFlutter wow;
     RecordChain record;
