@@ -56,8 +56,9 @@ void OctaveShifter::Phasors::assign (float realPart, float imaginaryPart)
 OctaveShifter::OctaveShifter() = default;
 OctaveShifter::~OctaveShifter() = default;
 
-void OctaveShifter::prepare (const EngineSpec&)
+void OctaveShifter::prepare (const EngineSpec& spec)
 {
+    wideBuild = spec.wideBuild;
     fft.prepare (kFftOrder);
 
     window.resize (kFrameSize);
@@ -113,11 +114,15 @@ float OctaveShifter::processSample (float x) noexcept
 
 void OctaveShifter::processFrame() noexcept
 {
-    analyse();
-    findPeaks();
-    advancePeakPhases();
-    lockPhasesToPeaks();
-    synthesise();
+    instructions::run (wideBuild,
+                       [this]() LARCHMERE_KERNEL
+                       {
+                           analyse();
+                           findPeaks();
+                           advancePeakPhases();
+                           lockPhasesToPeaks();
+                           synthesise();
+                       });
 }
 
 // The first frame after a reset finds zero phases and an empty overlap, as

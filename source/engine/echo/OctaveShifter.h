@@ -72,13 +72,15 @@ private:
         void assign (float realPart, float imaginaryPart);
     };
 
+    // A frame's steps are compiled into processFrame's kernel, once per
+    // build (see InstructionSet.h).
     void processFrame() noexcept;
     void startAfresh() noexcept;
-    void analyse() noexcept;
-    void findPeaks() noexcept;
-    void advancePeakPhases() noexcept;
-    void lockPhasesToPeaks() noexcept;
-    void synthesise() noexcept;
+    LARCHMERE_KERNEL inline void analyse() noexcept;
+    LARCHMERE_KERNEL inline void findPeaks() noexcept;
+    LARCHMERE_KERNEL inline void advancePeakPhases() noexcept;
+    LARCHMERE_KERNEL inline void lockPhasesToPeaks() noexcept;
+    LARCHMERE_KERNEL inline void synthesise() noexcept;
 
     RealFft fft;
     std::vector<float> window;
@@ -92,6 +94,7 @@ private:
     Phasors peakLock;    // per peak: its synthesis phase less its analysis phase
     std::vector<int> previousPeak, nearestPeak;
     std::vector<unsigned char> isPeak;
+    bool wideBuild = false;
     bool startsAfresh = true;
     int hopCounter = 0;
     int outputReadIndex = 0;

@@ -19,7 +19,7 @@ void OctaveShimmer::prepare (const EngineSpec& spec)
     const auto sampleRate = spec.sampleRate;
     feedbackFilter.setLowPass (kFeedbackCornerRatio * sampleRate, kButterworthQ, sampleRate);
     for (auto& shifter : shifters)
-        shifter.prepare ({ sampleRate, 1, 1 });
+        shifter.prepare ({ sampleRate, 1, 1, spec.wideBuild });
     for (size_t c = 0; c < diffusers.size(); ++c)
     {
         const auto stretch = c == 0 ? 1.0 : kRightDiffuserStretch;
