@@ -285,12 +285,30 @@ inline Langevin2 langevin (Double2 q) noexcept
     return result;
 }
 
+// e^(2 y) for a pair whose lanes lie within +-kNearZeroLimit, by its Taylor
+// series to y^8 (the first omitted term is below 1e-17 relative there), with
+// no range reduction and no table: a short chain of multiply-adds, for
+// callers that wait on the result.
+inline constexpr double kNearZeroLimit = 0.05;
+
+inline Double2 expOfTwiceNearZero (Double2 y) noexcept
+{
+    const Double2 x = 2.0 * y;
+    const Double2 x2 = x * x;
+    const Double2 x4 = x2 * x2;
+    const Double2 low = (1.0 + x) + x2 * (0.5 + x * (1.0 / 6.0));
+    const Double2 high = ((1.0 / 24.0) + x * (1.0 / 120.0)) + x2 * ((1.0 / 720.0) + x * (1.0 / 5040.0));
+    return low + x4 * (high + x4 * (1.0 / 40320.0));
+}
+
 // The Langevin function for a pair as a ratio, L = numerator / denominator and
 // L' = slopeNumerator / denominator^2, with a positive denominator, for a
 // caller that divides anyway and can fold this division into its own. The
-// same three forms as above: the exponential form's denominator is
-// |q| (e^(2|q|) - 1), the other forms' 1.
-// Its slope numerator simplifies to (e - 1)^2 - 4 q^2 e.
+// same three forms as above; the exponential one takes e = e^(2q), signed,
+// from the caller, who may have most of it ready before q is known:
+// L = (q (e + 1) - (e - 1)) / (q (e - 1)), where q (e - 1) is positive for
+// either sign of q, and the slope numerator is (e - 1)^2 - 4 q^2 e. The other
+// forms' denominator is 1.
 struct LangevinRatio2
 {
     Double2 numerator;
@@ -298,12 +316,11 @@ struct LangevinRatio2
     Double2 slopeNumerator;
 };
 
-inline LangevinRatio2 langevinRatio (Double2 q) noexcept
+inline LangevinRatio2 langevinRatio (Double2 q, Double2 expOfTwiceQ) noexcept
 {
     constexpr double kLinearBelow = 0.0001;
     constexpr double kSeriesBelow = 0.1;
     const Double2 a = xsimd::abs (q);
-    const auto negative = q < splat (0.0);
 
     // Each form only when a lane needs it: the fields of loud material keep
     // both lanes on the exponential form for long stretches, quiet material
@@ -313,12 +330,11 @@ inline LangevinRatio2 langevinRatio (Double2 q) noexcept
     LangevinRatio2 result { splat (0.0), splat (1.0), splat (0.0) };
     if (! xsimd::all (series))
     {
-        const Double2 e = expOfTwice (a);
+        const Double2 e = expOfTwiceQ;
         const Double2 minus = e - 1.0;
-        const Double2 magnitude = a * (e + 1.0) - minus;
-        result.numerator = xsimd::select (negative, -magnitude, magnitude);
-        result.denominator = a * minus;
-        result.slopeNumerator = minus * minus - 4.0 * (a * a) * e;
+        result.numerator = q * (e + 1.0) - minus;
+        result.denominator = q * minus;
+        result.slopeNumerator = minus * minus - 4.0 * (q * q) * e;
     }
     if (xsimd::any (series))
     {
@@ -341,10 +357,15 @@ inline LangevinRatio2 langevinRatio (Double2 q) noexcept
     {
         const Double2 reciprocal = 1.0 / a;
         const Double2 value = 1.0 - reciprocal;
-        result.numerator = xsimd::select (asymptotic, xsimd::select (negative, -value, value), result.numerator);
+        result.numerator = xsimd::select (asymptotic, xsimd::select (q < splat (0.0), -value, value), result.numerator);
         result.denominator = xsimd::select (asymptotic, splat (1.0), result.denominator);
         result.slopeNumerator = xsimd::select (asymptotic, reciprocal * reciprocal, result.slopeNumerator);
     }
     return result;
+}
+
+inline LangevinRatio2 langevinRatio (Double2 q) noexcept
+{
+    return langevinRatio (q, expOfTwice (q));
 }
 } // namespace larchmere::fastmath

@@ -28,6 +28,7 @@ void Hysteresis::reset() noexcept
     for (int lane = 0; lane < kLanes; ++lane)
     {
         previousField[lane] = 0.0;
+        previousFieldExp[lane] = 1.0;
         magnetisation[lane] = 0.0;
     }
 }
@@ -50,13 +51,26 @@ void Hysteresis::setParameters (double newC, float newDrive, float newOutputNorm
 // den D = (1 - c) delta k D - alpha T and the coupling D^2 = D^2 - alpha c Ms S,
 //   dM/dt = [Ms c S den + (1 - c) T D^2 (T delta > 0)] / (den coupling) x dH/dt.
 // D is positive, so every sign test reads the same on the scaled terms.
+//
+// The Langevin function's argument is H + alpha M, and M is what each step
+// waits for. Its exponential e^(2 (H + alpha M)) is taken as e^(2H), worked
+// out ahead (fieldExp), times e^(2 alpha M), which is near 1 (|alpha M| <=
+// 0.026 within the saturation) and so a short series: that keeps the range
+// reduction and the table lookup of a full exp off the path from one M to
+// the next. An M far outside the saturation takes the full exp.
 fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
+                                                  fastmath::Double2 fieldExp,
                                                   fastmath::Double2 fieldRate,
                                                   fastmath::Double2 m) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
-    const auto langevin = fastmath::langevinRatio (field + kCoupling * m);
+    const Double2 coupled = kCoupling * m;
+    const Double2 q = field + coupled;
+    const auto nearZero = xsimd::abs (coupled) <= splat (fastmath::kNearZeroLimit);
+    const Double2 e =
+        xsimd::all (nearZero) ? fieldExp * fastmath::expOfTwiceNearZero (coupled) : fastmath::expOfTwice (q);
+    const auto langevin = fastmath::langevinRatio (q, e);
     const Double2 d = langevin.denominator;
     const Double2 d2 = d * d;
 
@@ -75,7 +89,10 @@ fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
     return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm) * fieldRate;
 }
 
-void Hysteresis::step (double (&lanes)[kLanes], fastmath::Double2& m, fastmath::Double2& lastField) const noexcept
+void Hysteresis::step (double (&lanes)[kLanes],
+                       fastmath::Double2& m,
+                       fastmath::Double2& lastField,
+                       fastmath::Double2& lastFieldExp) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
@@ -108,8 +125,14 @@ void Hysteresis::step (double (&lanes)[kLanes], fastmath::Double2& m, fastmath::
         const auto active = substep < counts;
         if (! xsimd::any (active))
             break;
-        const Double2 k1 = magnetisationSlope (start + substep * perSubstep, fieldRate, m);
-        const Double2 k2 = magnetisationSlope (start + (substep + 0.5) * perSubstep, fieldRate, m + 0.5 * dt * k1);
+        // The fields' exponentials do not wait for m: the first one is the
+        // last sample's.
+        const Double2 from = start + substep * perSubstep;
+        const Double2 fromExp = k == 0 ? lastFieldExp : fastmath::expOfTwice (from);
+        const Double2 middle = start + (substep + 0.5) * perSubstep;
+        const Double2 middleExp = fastmath::expOfTwice (middle);
+        const Double2 k1 = magnetisationSlope (from, fromExp, fieldRate, m);
+        const Double2 k2 = magnetisationSlope (middle, middleExp, fieldRate, m + 0.5 * dt * k1);
         m = xsimd::select (active, m + dt * k2, m);
     }
 
@@ -117,6 +140,7 @@ void Hysteresis::step (double (&lanes)[kLanes], fastmath::Double2& m, fastmath::
     m = fastmath::clampLanes (m, -kSaturation, kSaturation);
     m = xsimd::select (m == m, m, splat (0.0));
     lastField = field;
+    lastFieldExp = fastmath::expOfTwice (field);
     alignas (16) double out[kLanes];
     m.store_aligned (out);
     for (int lane = 0; lane < kLanes; ++lane)
@@ -128,13 +152,15 @@ void Hysteresis::process (double (*samples)[kLanes], int count) noexcept
     using fastmath::Double2;
     Double2 m = Double2::load_unaligned (magnetisation);
     Double2 lastField = Double2::load_unaligned (previousField);
+    Double2 lastFieldExp = Double2::load_unaligned (previousFieldExp);
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
                        {
                            for (int i = 0; i < count; ++i)
-                               step (samples[i], m, lastField);
+                               step (samples[i], m, lastField, lastFieldExp);
                        });
     m.store_unaligned (magnetisation);
     lastField.store_unaligned (previousField);
+    lastFieldExp.store_unaligned (previousFieldExp);
 }
 } // namespace larchmere

@@ -41,12 +41,16 @@ public:
     static constexpr int kMaxSubsteps = 4;
 
 private:
-    // One sample of both lanes from magnetisation m and the last field, which
-    // it moves on; inline, so the run keeps them in registers.
-    LARCHMERE_KERNEL inline void
-    step (double (&lanes)[kLanes], fastmath::Double2& m, fastmath::Double2& lastField) const noexcept;
+    // One sample of both lanes from magnetisation m and the last field and
+    // its e^(2H), which it moves on; inline, so the run keeps them in
+    // registers.
+    LARCHMERE_KERNEL inline void step (double (&lanes)[kLanes],
+                                       fastmath::Double2& m,
+                                       fastmath::Double2& lastField,
+                                       fastmath::Double2& lastFieldExp) const noexcept;
 
     LARCHMERE_KERNEL inline fastmath::Double2 magnetisationSlope (fastmath::Double2 field,
+                                                                  fastmath::Double2 fieldExp,
                                                                   fastmath::Double2 fieldRate,
                                                                   fastmath::Double2 magnetisation) const noexcept;
 
@@ -63,6 +67,7 @@ private:
     float drive = 1.0f;
     float outputNormalisation = 1.0f;
     double previousField[kLanes] = {};
+    double previousFieldExp[kLanes] = { 1.0, 1.0 }; // e^(2 previousField)
     double magnetisation[kLanes] = {};
 };
 } // namespace larchmere
