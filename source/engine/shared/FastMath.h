@@ -285,22 +285,6 @@ inline Langevin2 langevin (Double2 q) noexcept
     return result;
 }
 
-// e^(2 y) for a pair whose lanes lie within +-kNearZeroLimit, by its Taylor
-// series to y^8 (the first omitted term is below 1e-17 relative there), with
-// no range reduction and no table: a short chain of multiply-adds, for
-// callers that wait on the result.
-inline constexpr double kNearZeroLimit = 0.05;
-
-inline Double2 expOfTwiceNearZero (Double2 y) noexcept
-{
-    const Double2 x = 2.0 * y;
-    const Double2 x2 = x * x;
-    const Double2 x4 = x2 * x2;
-    const Double2 low = (1.0 + x) + x2 * (0.5 + x * (1.0 / 6.0));
-    const Double2 high = ((1.0 / 24.0) + x * (1.0 / 120.0)) + x2 * ((1.0 / 720.0) + x * (1.0 / 5040.0));
-    return low + x4 * (high + x4 * (1.0 / 40320.0));
-}
-
 // The Langevin function for a pair as a ratio, L = numerator / denominator and
 // L' = slopeNumerator / denominator^2, with a positive denominator, for a
 // caller that divides anyway and can fold this division into its own. The

@@ -12,6 +12,36 @@ namespace
 constexpr double kFieldPerSubstep = 0.6;
 constexpr double kMinDenominator = 0.000001;
 constexpr double kSubstepFraction[Hysteresis::kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
+
+// e^(2 alpha M) for |M| up to kSeriesMagnetisation (twice the saturation), by
+// its Taylor series in M itself, to M^8: 2 alpha M stays within 0.051, where
+// the first omitted term is below 1e-17 relative.
+constexpr double kSeriesMagnetisation = 2.0 * Hysteresis::kSaturation;
+
+struct CouplingSeries
+{
+    double c[9] {};
+    constexpr CouplingSeries()
+    {
+        double term = 1.0;
+        for (int n = 0; n < 9; ++n)
+        {
+            c[n] = term;
+            term *= 2.0 * Hysteresis::kCoupling / (n + 1);
+        }
+    }
+};
+constexpr CouplingSeries kCouplingSeries;
+
+inline fastmath::Double2 couplingExp (fastmath::Double2 m) noexcept
+{
+    const auto& c = kCouplingSeries.c;
+    const fastmath::Double2 m2 = m * m;
+    const fastmath::Double2 m4 = m2 * m2;
+    const fastmath::Double2 low = (c[0] + m * c[1]) + m2 * (c[2] + m * c[3]);
+    const fastmath::Double2 high = (c[4] + m * c[5]) + m2 * (c[6] + m * c[7]);
+    return low + m4 * (high + m4 * c[8]);
+}
 } // namespace
 
 void Hysteresis::prepare (const EngineSpec& spec) noexcept
@@ -44,13 +74,15 @@ void Hysteresis::setParameters (double newC, float newDrive, float newOutputNorm
     outputNormalisation = newOutputNormalisation;
 }
 
-// dM/dt at field H and magnetisation M while the field moves at fieldRate.
-// With the Langevin function as L = P / D and L' = S / D^2, every term goes
-// over one common denominator, so a step costs a single division: with
+// How far M moves over a time h at field H while the field moves at
+// fieldRate, given rateStep = fieldRate x h: dM/dt x h. With the Langevin
+// function as L = P / D and L' = S / D^2, every term goes over one common
+// denominator, so a step costs a single division: with
 // T = Ms P - M D (the distance to the anhysteretic curve, times D),
 // den D = (1 - c) delta k D - alpha T and the coupling D^2 = D^2 - alpha c Ms S,
-//   dM/dt = [Ms c S den + (1 - c) T D^2 (T delta > 0)] / (den coupling) x dH/dt.
-// D is positive, so every sign test reads the same on the scaled terms.
+//   dM/dt h = [Ms c S den + (1 - c) T D^2 (T delta > 0)] dH/dt h / (den coupling).
+// D is positive, so every sign test reads the same on the scaled terms, and
+// dH/dt h scales the numerator's constants before M is known.
 //
 // The Langevin function's argument is H + alpha M, and M is what each step
 // waits for. Its exponential e^(2 (H + alpha M)) is taken as e^(2H), worked
@@ -58,23 +90,21 @@ void Hysteresis::setParameters (double newC, float newDrive, float newOutputNorm
 // 0.026 within the saturation) and so a short series: that keeps the range
 // reduction and the table lookup of a full exp off the path from one M to
 // the next. An M far outside the saturation takes the full exp.
-fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
-                                                  fastmath::Double2 fieldExp,
-                                                  fastmath::Double2 fieldRate,
-                                                  fastmath::Double2 m) const noexcept
+fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
+                                                 fastmath::Double2 fieldExp,
+                                                 fastmath::Double2 rateStep,
+                                                 fastmath::Double2 m) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
-    const Double2 coupled = kCoupling * m;
-    const Double2 q = field + coupled;
-    const auto nearZero = xsimd::abs (coupled) <= splat (fastmath::kNearZeroLimit);
-    const Double2 e =
-        xsimd::all (nearZero) ? fieldExp * fastmath::expOfTwiceNearZero (coupled) : fastmath::expOfTwice (q);
+    const Double2 q = field + kCoupling * m;
+    const auto inSeriesRange = xsimd::abs (m) <= splat (kSeriesMagnetisation);
+    const Double2 e = xsimd::all (inSeriesRange) ? fieldExp * couplingExp (m) : fastmath::expOfTwice (q);
     const auto langevin = fastmath::langevinRatio (q, e);
     const Double2 d = langevin.denominator;
     const Double2 d2 = d * d;
 
-    const auto rising = fieldRate >= splat (0.0);
+    const auto rising = rateStep >= splat (0.0);
     const Double2 towardsAnhysteretic = kSaturation * langevin.numerator - m * d;
     const Double2 pinningTerm = xsimd::select (rising, splat (pinning), splat (-pinning));
     Double2 denominator = pinningTerm * d - kCoupling * towardsAnhysteretic;
@@ -83,10 +113,11 @@ fastmath::Double2 Hysteresis::magnetisationSlope (fastmath::Double2 field,
     denominator = xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
 
     const auto approaching = xsimd::select (rising, towardsAnhysteretic, -towardsAnhysteretic) > splat (0.0);
-    const Double2 irreversibleTerm = xsimd::select (approaching, irreversible * towardsAnhysteretic * d2, splat (0.0));
-    const Double2 reversibleTerm = reversible * langevin.slopeNumerator * denominator;
+    const Double2 irreversibleTerm =
+        xsimd::select (approaching, (irreversible * rateStep) * towardsAnhysteretic * d2, splat (0.0));
+    const Double2 reversibleTerm = (reversible * rateStep) * langevin.slopeNumerator * denominator;
     const Double2 couplingTerm = d2 - coupling * langevin.slopeNumerator;
-    return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm) * fieldRate;
+    return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
 }
 
 void Hysteresis::step (double (&lanes)[kLanes],
@@ -118,6 +149,8 @@ void Hysteresis::step (double (&lanes)[kLanes],
     const Double2 dt = bySubsteps (substepDuration);
     const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
     const Double2 fieldRate = stepRate * fieldStep;
+    const Double2 halfRateStep = fieldRate * (0.5 * dt);
+    const Double2 rateStep = fieldRate * dt;
 
     for (int k = 0; k < kMaxSubsteps; ++k)
     {
@@ -131,9 +164,9 @@ void Hysteresis::step (double (&lanes)[kLanes],
         const Double2 fromExp = k == 0 ? lastFieldExp : fastmath::expOfTwice (from);
         const Double2 middle = start + (substep + 0.5) * perSubstep;
         const Double2 middleExp = fastmath::expOfTwice (middle);
-        const Double2 k1 = magnetisationSlope (from, fromExp, fieldRate, m);
-        const Double2 k2 = magnetisationSlope (middle, middleExp, fieldRate, m + 0.5 * dt * k1);
-        m = xsimd::select (active, m + dt * k2, m);
+        const Double2 halfway = m + magnetisationStep (from, fromExp, halfRateStep, m);
+        const Double2 whole = magnetisationStep (middle, middleExp, rateStep, halfway);
+        m = xsimd::select (active, m + whole, m);
     }
 
     // Limited to +-Ms; a NaN (the only value the limits let through) becomes 0.

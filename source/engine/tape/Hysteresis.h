@@ -49,10 +49,10 @@ private:
                                        fastmath::Double2& lastField,
                                        fastmath::Double2& lastFieldExp) const noexcept;
 
-    LARCHMERE_KERNEL inline fastmath::Double2 magnetisationSlope (fastmath::Double2 field,
-                                                                  fastmath::Double2 fieldExp,
-                                                                  fastmath::Double2 fieldRate,
-                                                                  fastmath::Double2 magnetisation) const noexcept;
+    LARCHMERE_KERNEL inline fastmath::Double2 magnetisationStep (fastmath::Double2 field,
+                                                                 fastmath::Double2 fieldExp,
+                                                                 fastmath::Double2 rateStep,
+                                                                 fastmath::Double2 magnetisation) const noexcept;
 
     bool wideBuild = false;
     double stepRate = 96000.0;
