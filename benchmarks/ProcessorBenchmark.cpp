@@ -39,6 +39,7 @@ constexpr int kLoadRepeats = 15;
 constexpr int kNumModes = 4;
 constexpr double kSwitchEverySeconds = 0.5;
 constexpr int kResetRepeats = 21;
+constexpr int kRepeats = 5;
 
 double threadCpuSeconds()
 {
@@ -120,7 +121,10 @@ struct Runner
     }
 };
 
-// Returns the real-time factor of `seconds` of audio after a short warm-up.
+// Returns the real-time factor of `seconds` of audio after a short warm-up:
+// the audio is split into kRepeats runs over the same stretch of input and the
+// fastest run counts, the best estimate of the code's own cost on a machine
+// whose other load comes and goes.
 double measure (int preset,
                 bool idle,
                 double sampleRate,
@@ -139,10 +143,18 @@ double measure (int preset,
     // Warm-up fills the tape; for the idle case it lets the tail die away.
     runner.process (music, idle ? 3.0 : 1.0, sampleRate);
 
-    const auto start = threadCpuSeconds();
-    runner.process (music, seconds, sampleRate);
-    const auto cpu = threadCpuSeconds() - start;
-    return seconds / std::max (cpu, 1.0e-9);
+    const auto from = runner.position;
+    const auto perRun = seconds / kRepeats;
+    double fastest = 0.0;
+    for (int run = 0; run < kRepeats; ++run)
+    {
+        runner.position = from;
+        const auto start = threadCpuSeconds();
+        runner.process (music, perRun, sampleRate);
+        const auto cpu = threadCpuSeconds() - start;
+        fastest = std::max (fastest, perRun / std::max (cpu, 1.0e-9));
+    }
+    return fastest;
 }
 
 void printRow (const juce::String& name, double sampleRate, double factor)
@@ -387,7 +399,10 @@ int main (int argc, char** argv)
     LarchmereEffectsAudioProcessor names;
     const auto& presets = names.presetManager.getFactoryPresets();
 
-    std::printf ("%.0f s of stereo audio per case; real-time factor = audio s / thread CPU s\n", seconds);
+    std::printf ("%.0f s of stereo audio per case, in %d runs over the same input; real-time factor = audio s / "
+                 "thread CPU s of the fastest run\n",
+                 seconds,
+                 kRepeats);
     printHeader ("Music-like input, 512-sample blocks");
 
     const auto music48 = makeMusic (48000.0);
