@@ -168,11 +168,11 @@ TEST (FastMathTest, LangevinStaysFiniteAndExactForLargeArguments)
     }
 }
 
-// The stereo paths run two channels through the pair forms; a lane that
+// The stereo paths run two channels through the pair and four-lane forms; a lane that
 // rounded differently from the scalar form would make the left and right
 // channels of the same signal drift apart. Every lane must match bit for bit,
 // across the branch edges of each function and for values out of range.
-TEST (FastMathTest, PairFormsMatchTheScalarFormsBitForBitInBothLanes)
+TEST (FastMathTest, LaneFormsMatchTheScalarFormsBitForBitInEveryLane)
 {
     std::vector<double> inputs { 0.0,       -0.0,  1.0e-5, 9.99999e-5, 1.0e-4,
                                  0.0999999, 0.1,   0.5,    12.03,      20.0,
@@ -201,6 +201,15 @@ TEST (FastMathTest, PairFormsMatchTheScalarFormsBitForBitInBothLanes)
                 << "exp " << x;
             EXPECT_TRUE (same (langevinPair.value.get (size_t (lane)), langevinScalar.value)) << "langevin " << x;
             EXPECT_TRUE (same (langevinPair.slope.get (size_t (lane)), langevinScalar.slope)) << "langevin slope " << x;
+        }
+        // And in each of the four lanes.
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            fastmath::Double4 four = { other, -other, 0.5 * other, other };
+            four[lane] = x;
+            fastmath::Double4 result;
+            fastmath::tanh (four, result);
+            EXPECT_TRUE (same (result[lane], fastmath::tanh (x))) << "tanh in four lanes " << x;
         }
     }
 }

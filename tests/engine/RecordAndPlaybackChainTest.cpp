@@ -1,8 +1,9 @@
 // The record and playback chains are written once over the sample type; the
-// tape machine runs them only in the two-lane form. Run at double, one
-// channel at a time, each lane must come out bit for bit the same, or the
-// left and right channels of one signal would drift apart and the single
-// channel form could not stand in for the lanes when reading the code.
+// tape machine runs them only in the two-lane form, in runs whose saturations
+// take two samples in four lanes. Run at double, one channel at a time, each
+// lane must come out bit for bit the same, in both forms, or the left and
+// right channels of one signal would drift apart and the single channel form
+// could not stand in for the lanes when reading the code.
 
 #include "engine/shared/EngineSpec.h"
 #include "engine/tape/PlaybackChain.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -71,21 +73,55 @@ TEST_P (ChainLanes, EachLaneMatchesTheDoubleChainBitForBit)
     RecordChain::State<double> recordSingle[2];
     PlaybackChain::State<double> playbackSingle[2];
 
-    for (int i = 0; i < kLength; ++i)
+    // The tape machine's form: runs of samples, odd lengths included, through
+    // processRun.
+    RecordChain::State<Lanes> recordRun;
+    PlaybackChain::State<Lanes> playbackRun;
+    const int runLengths[] = { RecordChain::kMaxRun, 1, 17, 2, 33 };
+
+    for (int start = 0, run = 0; start < kLength; ++run)
     {
-        const double x[2] = { testSample (0, i), testSample (1, i) };
-        const Lanes recorded = record.process (recordLanes, Lanes { x[0], x[1] });
-        // The playback chain gets the record chain's output, as after the
-        // hysteresis, scaled into its range.
-        const Lanes played = playback.process (playbackLanes, recorded * 0.25);
-        for (int c = 0; c < 2; ++c)
+        const int count = std::min (runLengths[run % 5], kLength - start);
+        alignas (16) double runSamples[RecordChain::kMaxRun][2];
+        alignas (16) double expectedRecorded[RecordChain::kMaxRun][2];
+        alignas (16) double expectedPlayed[RecordChain::kMaxRun][2];
+        for (int j = 0; j < count; ++j)
         {
-            const double recordedSingle = record.process (recordSingle[c], x[c]);
-            const double playedSingle = playback.process (playbackSingle[c], recordedSingle * 0.25);
-            ASSERT_TRUE (sameBits (recorded.get (size_t (c)), recordedSingle))
-                << "record, channel " << c << " at " << i;
-            ASSERT_TRUE (sameBits (played.get (size_t (c)), playedSingle)) << "playback, channel " << c << " at " << i;
+            const int i = start + j;
+            const double x[2] = { testSample (0, i), testSample (1, i) };
+            const Lanes recorded = record.process (recordLanes, Lanes { x[0], x[1] });
+            // The playback chain gets the record chain's output, as after the
+            // hysteresis, scaled into its range.
+            const Lanes played = playback.process (playbackLanes, recorded * 0.25);
+            for (int c = 0; c < 2; ++c)
+            {
+                const double recordedSingle = record.process (recordSingle[c], x[c]);
+                const double playedSingle = playback.process (playbackSingle[c], recordedSingle * 0.25);
+                ASSERT_TRUE (sameBits (recorded.get (size_t (c)), recordedSingle))
+                    << "record, channel " << c << " at " << i;
+                ASSERT_TRUE (sameBits (played.get (size_t (c)), playedSingle))
+                    << "playback, channel " << c << " at " << i;
+                runSamples[j][c] = x[c];
+                expectedRecorded[j][c] = recorded.get (size_t (c));
+                expectedPlayed[j][c] = played.get (size_t (c));
+            }
         }
+
+        record.processRun (recordRun, runSamples, count);
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 2; ++c)
+            {
+                ASSERT_TRUE (sameBits (runSamples[j][c], expectedRecorded[j][c]))
+                    << "record run, channel " << c << " at " << start + j;
+                runSamples[j][c] *= 0.25;
+            }
+        alignas (16) double played[PlaybackChain::kMaxRun][2];
+        playback.processRun (playbackRun, runSamples, played, count);
+        for (int j = 0; j < count; ++j)
+            for (int c = 0; c < 2; ++c)
+                ASSERT_TRUE (sameBits (played[j][c], expectedPlayed[j][c]))
+                    << "playback run, channel " << c << " at " << start + j;
+        start += count;
     }
 }
 

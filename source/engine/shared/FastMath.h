@@ -236,6 +236,51 @@ inline Double2 tanh (Double2 x) noexcept
     return 1.0 - 2.0 / (expOfTwice (x) + 1.0);
 }
 
+// Four lanes: two samples of both channels, for the stages that carry
+// nothing from one sample to the next. The compiler's own vector type, so the
+// baseline build runs it as two SSE2 halves and the AVX2/FMA build (see
+// InstructionSet.h) in one register. Passed by reference, as a wide vector
+// passed by value would differ between the builds' calling conventions.
+using Double4 = double __attribute__ ((vector_size (32)));
+using Int4 = std::int64_t __attribute__ ((vector_size (32)));
+
+// tanh for four lanes, each lane by the same steps as tanh (Double2).
+inline void tanh (const Double4& in, Double4& out) noexcept
+{
+    constexpr double kSaturated = 20.0;
+    constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
+    constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
+    constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
+    constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
+    constexpr int kMantissaBits = 52;
+    constexpr std::int64_t kExponentBias = std::int64_t (1023) << kMantissaBits;
+    constexpr Double4 saturated = { kSaturated, kSaturated, kSaturated, kSaturated };
+
+    // Limited as clampLanes limits, with the lane choices of SSE's max and
+    // min: the second operand where the comparison fails, which carries a NaN
+    // through. Within +-20 the exp's own limit of +-350 never applies.
+    const Int4 belowLow = -saturated > in;
+    const Double4 raised = (Double4)(((Int4)-saturated & belowLow) | ((Int4)in & ~belowLow));
+    const Int4 aboveHigh = saturated < raised;
+    const Double4 y = (Double4)(((Int4)saturated & aboveHigh) | ((Int4)raised & ~aboveHigh));
+    const Double4 x = 2.0 * y;
+    const Double4 shifted = y * (2.0 * kScaledLog2e) + kRoundingShifter;
+    const Double4 n = shifted - kRoundingShifter;
+    const Double4 r = (x - n * kLn2High) - n * kLn2Low;
+    const Double4 r2 = r * r;
+    const Double4 p = (1.0 + r) + r2 * ((0.5 + r * (1.0 / 6.0)) + r2 * ((1.0 / 24.0) + r * (1.0 / 120.0)));
+
+    const Int4 bits = (Int4)shifted;
+    const Int4 j = bits & (detail::kExpTableSize - 1);
+    const Int4 scaleBits = ((bits - j) << (kMantissaBits - detail::kExpTableBits)) + kExponentBias;
+    const Double4 table = { detail::expTable.values[j[0]],
+                            detail::expTable.values[j[1]],
+                            detail::expTable.values[j[2]],
+                            detail::expTable.values[j[3]] };
+    const Double4 e = p * table * (Double4)scaleBits;
+    out = 1.0 - 2.0 / (e + 1.0);
+}
+
 struct Langevin2
 {
     Double2 value;

@@ -9,8 +9,11 @@
 
 #include "engine/shared/EngineSpec.h"
 #include "engine/shared/FastMath.h"
+#include "engine/shared/InstructionSet.h"
 #include "engine/tape/ChainCoefficients.h"
 #include "engine/tape/TapeParameters.h"
+
+#include <cstring>
 
 namespace larchmere
 {
@@ -48,6 +51,56 @@ public:
         const Sample shapedLows = fastmath::tanh (kLowShape * lows) * (1.0 / kLowShape);
         const Sample bent = fastmath::tanh (kSlope * (shapedLows - lows + z + kBias));
         return processFirstOrder (c.highPass5, state.highPass5, (bent - c.biasResponse) * c.outputScale);
+    }
+
+    // The longest run processRun takes.
+    static constexpr int kMaxRun = 64;
+
+    // count <= kMaxRun samples of both channels, lanes side by side in
+    // samples[i]; writes each lane exactly as process gives it to out[i]. In
+    // three passes: the equalisation and the low split in sample order, the
+    // two saturations two samples at a time in four lanes (they carry
+    // nothing from one sample to the next), then the 5 Hz high-pass.
+    LARCHMERE_KERNEL inline void
+    processRun (State<fastmath::Double2>& state, const double (*samples)[2], double (*out)[2], int count) const noexcept
+    {
+        using fastmath::Double2;
+        using fastmath::Double4;
+        const auto& c = coefficients.lanes;
+        alignas (32) double equalised[kMaxRun + 1][2];
+        alignas (32) double lows[kMaxRun + 1][2];
+        for (int i = 0; i < count; ++i)
+        {
+            Double2 z = Double2::load_unaligned (samples[i]);
+            z = processFirstOrder (c.deEmphasis, state.deEmphasis, z);
+            z = processBiquad (c.highPass, state.highPass, z);
+            z = processBiquad (c.bump1, state.bump1, z);
+            z = processBiquad (c.bump2, state.bump2, z);
+            z = processBiquad (c.gapLoss, state.gapLoss, z);
+            z = processFirstOrder (c.shelf, state.shelf, z);
+            z.store_aligned (equalised[i]);
+            processFirstOrder (c.lowPass110, state.lowPass110, z).store_aligned (lows[i]);
+        }
+        // An odd run's last pair has a spare sample: give it a defined value.
+        equalised[count][0] = equalised[count][1] = lows[count][0] = lows[count][1] = 0.0;
+
+        alignas (32) double bent[kMaxRun + 1][2];
+        for (int i = 0; i < count; i += 2)
+        {
+            Double4 z, l, shaped, result;
+            std::memcpy (&z, equalised[i], sizeof z);
+            std::memcpy (&l, lows[i], sizeof l);
+            fastmath::tanh (kLowShape * l, shaped);
+            fastmath::tanh (kSlope * (shaped * (1.0 / kLowShape) - l + z + kBias), result);
+            std::memcpy (bent[i], &result, sizeof result);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const Double2 b = Double2::load_aligned (bent[i]);
+            processFirstOrder (c.highPass5, state.highPass5, (b - c.biasResponse) * c.outputScale)
+                .store_aligned (out[i]);
+        }
     }
 
     static constexpr double kSlope = 0.4;

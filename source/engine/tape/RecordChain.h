@@ -9,7 +9,10 @@
 
 #include "engine/shared/EngineSpec.h"
 #include "engine/shared/FastMath.h"
+#include "engine/shared/InstructionSet.h"
 #include "engine/tape/ChainCoefficients.h"
+
+#include <cstring>
 
 namespace larchmere
 {
@@ -38,6 +41,50 @@ public:
         const Sample lows = processFirstOrder (c.lowPass140, state.lowPass140, g);
         const Sample bent = fastmath::tanh (kSlope * (g + fastmath::tanh (lows) - lows + kBias));
         return processFirstOrder (c.preEmphasis, state.preEmphasis, (bent - c.biasResponse) * c.outputScale);
+    }
+
+    // The longest run processRun takes.
+    static constexpr int kMaxRun = 64;
+
+    // count <= kMaxRun samples of both channels, in place, lanes side by side
+    // in samples[i]; each lane exactly as process gives it. In three passes:
+    // the low-pass in sample order, the saturation two samples at a time in
+    // four lanes (it carries nothing from one sample to the next), then the
+    // pre-emphasis in sample order.
+    LARCHMERE_KERNEL inline void
+    processRun (State<fastmath::Double2>& state, double (*samples)[2], int count) const noexcept
+    {
+        using fastmath::Double2;
+        using fastmath::Double4;
+        const auto& c = coefficients.lanes;
+        alignas (32) double gained[kMaxRun + 1][2];
+        alignas (32) double lows[kMaxRun + 1][2];
+        for (int i = 0; i < count; ++i)
+        {
+            const Double2 g = Double2::load_unaligned (samples[i]) * c.gain;
+            g.store_aligned (gained[i]);
+            processFirstOrder (c.lowPass140, state.lowPass140, g).store_aligned (lows[i]);
+        }
+        // An odd run's last pair has a spare sample: give it a defined value.
+        gained[count][0] = gained[count][1] = lows[count][0] = lows[count][1] = 0.0;
+
+        alignas (32) double bent[kMaxRun + 1][2];
+        for (int i = 0; i < count; i += 2)
+        {
+            Double4 g, l, shaped, out;
+            std::memcpy (&g, gained[i], sizeof g);
+            std::memcpy (&l, lows[i], sizeof l);
+            fastmath::tanh (l, shaped);
+            fastmath::tanh (kSlope * (g + shaped - l + kBias), out);
+            std::memcpy (bent[i], &out, sizeof out);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const Double2 b = Double2::load_aligned (bent[i]);
+            processFirstOrder (c.preEmphasis, state.preEmphasis, (b - c.biasResponse) * c.outputScale)
+                .store_unaligned (samples[i]);
+        }
     }
 
     static constexpr double kSlope = 0.7;

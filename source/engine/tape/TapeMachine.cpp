@@ -224,16 +224,17 @@ void TapeMachine::processRun (float* const* channels,
     auto playing = playbackState;
     const int second = numChannels - 1; // the lane-1 source: the first channel again in mono
 
-    instructions::run (
-        wideBuild,
-        [&]() LARCHMERE_KERNEL
-        {
-            for (int i = 0; i < count; ++i)
-            {
-                const Lanes x { static_cast<double> (scratch.wet[0][i]), static_cast<double> (scratch.wet[second][i]) };
-                record.process (recording, x).store_aligned (scratch.taped[i]);
-            }
-        });
+    static_assert (kChunk <= RecordChain::kMaxRun && kChunk <= PlaybackChain::kMaxRun);
+    instructions::run (wideBuild,
+                       [&]() LARCHMERE_KERNEL
+                       {
+                           for (int i = 0; i < count; ++i)
+                           {
+                               scratch.taped[i][0] = static_cast<double> (scratch.wet[0][i]);
+                               scratch.taped[i][1] = static_cast<double> (scratch.wet[second][i]);
+                           }
+                           record.processRun (recording, scratch.taped, count);
+                       });
 
     hysteresis.process (scratch.taped, count);
 
@@ -241,16 +242,15 @@ void TapeMachine::processRun (float* const* channels,
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
                        {
+                           alignas (16) double played[kChunk][kMaxChannels];
+                           playback.processRun (playing, scratch.taped, played, count);
                            for (int i = 0; i < count; ++i)
-                           {
-                               alignas (16) double z[kMaxChannels];
-                               playback.process (playing, Lanes::load_aligned (scratch.taped[i])).store_aligned (z);
                                for (int c = 0; c < numChannels; ++c)
                                {
                                    const double dry = scratch.dry[c][i];
-                                   channels[c][start + i] = static_cast<float> (dry + mix[i] * amount * (z[c] - dry));
+                                   channels[c][start + i] =
+                                       static_cast<float> (dry + mix[i] * amount * (played[i][c] - dry));
                                }
-                           }
                        });
     recordState = recording;
     playbackState = playing;
