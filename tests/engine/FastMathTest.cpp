@@ -210,6 +210,8 @@ TEST (FastMathTest, LaneFormsMatchTheScalarFormsBitForBitInEveryLane)
             fastmath::Double4 result;
             fastmath::tanh (four, result);
             EXPECT_TRUE (same (result[lane], fastmath::tanh (x))) << "tanh in four lanes " << x;
+            fastmath::expOfTwice (four, result);
+            EXPECT_TRUE (same (result[lane], fastmath::exp (2.0 * x))) << "exp in four lanes " << x;
         }
     }
 }

@@ -244,25 +244,35 @@ inline Double2 tanh (Double2 x) noexcept
 using Double4 = double __attribute__ ((vector_size (32)));
 using Int4 = std::int64_t __attribute__ ((vector_size (32)));
 
-// tanh for four lanes, each lane by the same steps as tanh (Double2).
-inline void tanh (const Double4& in, Double4& out) noexcept
+namespace detail
 {
-    constexpr double kSaturated = 20.0;
+// Limits each lane to [low, high] as clampLanes does, with the lane choices
+// of SSE's max and min: the second operand where the comparison fails, which
+// carries a NaN through.
+inline void clampLanes (const Double4& x, double low, double high, Double4& out) noexcept
+{
+    const Double4 lows = { low, low, low, low };
+    const Double4 highs = { high, high, high, high };
+    const Int4 belowLow = lows > x;
+    const Double4 raised = (Double4)(((Int4)lows & belowLow) | ((Int4)x & ~belowLow));
+    const Int4 aboveHigh = highs < raised;
+    out = (Double4)(((Int4)highs & aboveHigh) | ((Int4)raised & ~aboveHigh));
+}
+} // namespace detail
+
+// e^(2 y) for four lanes, each lane by the same steps as expOfTwice (Double2).
+inline void expOfTwice (const Double4& in, Double4& out) noexcept
+{
     constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
     constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
     constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
     constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
+    constexpr double kHalfLimit = 350.0;
     constexpr int kMantissaBits = 52;
     constexpr std::int64_t kExponentBias = std::int64_t (1023) << kMantissaBits;
-    constexpr Double4 saturated = { kSaturated, kSaturated, kSaturated, kSaturated };
 
-    // Limited as clampLanes limits, with the lane choices of SSE's max and
-    // min: the second operand where the comparison fails, which carries a NaN
-    // through. Within +-20 the exp's own limit of +-350 never applies.
-    const Int4 belowLow = -saturated > in;
-    const Double4 raised = (Double4)(((Int4)-saturated & belowLow) | ((Int4)in & ~belowLow));
-    const Int4 aboveHigh = saturated < raised;
-    const Double4 y = (Double4)(((Int4)saturated & aboveHigh) | ((Int4)raised & ~aboveHigh));
+    Double4 y;
+    detail::clampLanes (in, -kHalfLimit, kHalfLimit, y);
     const Double4 x = 2.0 * y;
     const Double4 shifted = y * (2.0 * kScaledLog2e) + kRoundingShifter;
     const Double4 n = shifted - kRoundingShifter;
@@ -277,7 +287,16 @@ inline void tanh (const Double4& in, Double4& out) noexcept
                             detail::expTable.values[j[1]],
                             detail::expTable.values[j[2]],
                             detail::expTable.values[j[3]] };
-    const Double4 e = p * table * (Double4)scaleBits;
+    out = p * table * (Double4)scaleBits;
+}
+
+// tanh for four lanes, each lane by the same steps as tanh (Double2).
+inline void tanh (const Double4& in, Double4& out) noexcept
+{
+    constexpr double kSaturated = 20.0;
+    Double4 x, e;
+    detail::clampLanes (in, -kSaturated, kSaturated, x);
+    expOfTwice (x, e);
     out = 1.0 - 2.0 / (e + 1.0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace larchmere
 {
@@ -120,18 +121,38 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
 }
 
+// The fields of a run of samples and their e^(2H), two samples at a time in
+// four lanes: neither waits for the magnetisation.
+void Hysteresis::prepareFields (const double (*samples)[kLanes], int count, Fields& fields) const noexcept
+{
+    for (int i = 0; i < count; ++i)
+        for (int lane = 0; lane < kLanes; ++lane)
+            fields.field[i][lane] = static_cast<float> (samples[i][lane]) * drive * (1.0 / kFieldLimit);
+    // An odd run's last pair has a spare sample: give it a defined value.
+    fields.field[count][0] = fields.field[count][1] = 0.0;
+
+    for (int i = 0; i < count; i += 2)
+    {
+        fastmath::Double4 input, limited, exponential;
+        std::memcpy (&input, fields.field[i], sizeof input);
+        fastmath::tanh (input, limited);
+        limited = kFieldLimit * limited;
+        fastmath::expOfTwice (limited, exponential);
+        std::memcpy (fields.field[i], &limited, sizeof limited);
+        std::memcpy (fields.exponential[i], &exponential, sizeof exponential);
+    }
+}
+
 void Hysteresis::step (double (&lanes)[kLanes],
+                       fastmath::Double2 field,
+                       fastmath::Double2 fieldExp,
                        fastmath::Double2& m,
                        fastmath::Double2& lastField,
                        fastmath::Double2& lastFieldExp) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
-    alignas (16) double fieldInput[kLanes];
-    for (int lane = 0; lane < kLanes; ++lane)
-        fieldInput[lane] = static_cast<float> (lanes[lane]) * drive * (1.0 / kFieldLimit);
     const Double2 start = lastField;
-    const Double2 field = kFieldLimit * fastmath::tanh (Double2::load_aligned (fieldInput));
     const Double2 fieldStep = field - start;
 
     // ceil(|step| / 0.6) substeps, 1 to 4: one plus the number of the three
@@ -173,7 +194,7 @@ void Hysteresis::step (double (&lanes)[kLanes],
     m = fastmath::clampLanes (m, -kSaturation, kSaturation);
     m = xsimd::select (m == m, m, splat (0.0));
     lastField = field;
-    lastFieldExp = fastmath::expOfTwice (field);
+    lastFieldExp = fieldExp;
     alignas (16) double out[kLanes];
     m.store_aligned (out);
     for (int lane = 0; lane < kLanes; ++lane)
@@ -189,8 +210,19 @@ void Hysteresis::process (double (*samples)[kLanes], int count) noexcept
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
                        {
-                           for (int i = 0; i < count; ++i)
-                               step (samples[i], m, lastField, lastFieldExp);
+                           Fields fields;
+                           for (int from = 0; from < count; from += kRun)
+                           {
+                               const int n = std::min (kRun, count - from);
+                               prepareFields (samples + from, n, fields);
+                               for (int i = 0; i < n; ++i)
+                                   step (samples[from + i],
+                                         Double2::load_aligned (fields.field[i]),
+                                         Double2::load_aligned (fields.exponential[i]),
+                                         m,
+                                         lastField,
+                                         lastFieldExp);
+                           }
                        });
     m.store_unaligned (magnetisation);
     lastField.store_unaligned (previousField);

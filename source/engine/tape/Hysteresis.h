@@ -41,10 +41,23 @@ public:
     static constexpr int kMaxSubsteps = 4;
 
 private:
-    // One sample of both lanes from magnetisation m and the last field and
-    // its e^(2H), which it moves on; inline, so the run keeps them in
-    // registers.
+    // The fields (the soft-limited, driven input) of up to kRun samples and
+    // their e^(2H), worked out ahead of the steps.
+    static constexpr int kRun = 64;
+    struct Fields
+    {
+        alignas (32) double field[kRun + 1][kLanes];
+        alignas (32) double exponential[kRun + 1][kLanes];
+    };
+    LARCHMERE_KERNEL inline void
+    prepareFields (const double (*samples)[kLanes], int count, Fields& fields) const noexcept;
+
+    // One sample of both lanes at its field from magnetisation m and the
+    // last field and its e^(2H), which it moves on; inline, so the run keeps
+    // them in registers.
     LARCHMERE_KERNEL inline void step (double (&lanes)[kLanes],
+                                       fastmath::Double2 field,
+                                       fastmath::Double2 fieldExp,
                                        fastmath::Double2& m,
                                        fastmath::Double2& lastField,
                                        fastmath::Double2& lastFieldExp) const noexcept;
