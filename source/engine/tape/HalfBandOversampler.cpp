@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace larchmere
 {
@@ -18,7 +19,18 @@ constexpr float kDownTransitionWidth = 0.06f;
 constexpr float kDownStopbandDb = -75.0f;
 
 constexpr int kFloatsPerFrame = HalfBandOversampler::kNumChannels;
-constexpr int kFramesPerPass = 2;
+constexpr int kFramesPerPass = 4;
+constexpr int kSpareFrames = kFramesPerPass - 1; // for a block that ends inside a pass
+
+// Both channels of four neighbouring frames: the compiler's own vector type,
+// so the baseline build runs it as two SSE2 halves and the AVX2/FMA build in
+// one register.
+using Float8 = float __attribute__ ((vector_size (32)));
+
+inline void loadFrames (const float* frames, Float8& lanes) noexcept
+{
+    std::memcpy (&lanes, frames, sizeof lanes);
+}
 
 // Moves the last `keep` frames of a block's history to its front.
 void keepLastFrames (std::vector<float>& history, int blockFrames, int keep) noexcept
@@ -74,7 +86,7 @@ void HalfBandOversampler::prepare (const EngineSpec& spec)
     downEvenReach = downFilter.centre;
     downOddDelay = (downFilter.centre + 1) / 2;
 
-    auto frames = [this] (int reach) { return size_t ((reach + maximumBlock + 1) * kFloatsPerFrame); };
+    auto frames = [this] (int reach) { return size_t ((reach + maximumBlock + kSpareFrames) * kFloatsPerFrame); };
     upHistory.assign (frames (upReach), 0.0f);
     downEvenHistory.assign (frames (downEvenReach), 0.0f);
     downOddHistory.assign (frames (downOddDelay), 0.0f);
@@ -102,7 +114,8 @@ void HalfBandOversampler::processUp (const float* const* input, int n) noexcept
         return;
     for (int i = 0; i < n; ++i)
         putFrame (upHistory, upReach + i, 2.0f * input[0][i], 2.0f * input[1][i]);
-    putFrame (upHistory, upReach + n, 0.0f, 0.0f);
+    for (int spare = 0; spare < kSpareFrames; ++spare)
+        putFrame (upHistory, upReach + n + spare, 0.0f, 0.0f);
 
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
@@ -114,13 +127,16 @@ void HalfBandOversampler::processUp (const float* const* input, int n) noexcept
                            {
                                const float* newest = history + (upReach + i) * kFloatsPerFrame;
                                const float* oldest = history + i * kFloatsPerFrame;
-                               Float4 sum (0.0f);
+                               Float8 sum = {};
                                for (int j = 0; j < pairs; ++j)
-                                   sum += (Float4::load_unaligned (oldest + j * kFloatsPerFrame) +
-                                           Float4::load_unaligned (newest - j * kFloatsPerFrame)) *
-                                          upFilter.pairTaps[size_t (j)];
-                               alignas (16) float even[4];
-                               sum.store_aligned (even);
+                               {
+                                   Float8 older, newer;
+                                   loadFrames (oldest + j * kFloatsPerFrame, older);
+                                   loadFrames (newest - j * kFloatsPerFrame, newer);
+                                   sum += (older + newer) * upFilter.pairTaps[size_t (j)];
+                               }
+                               alignas (32) float even[kFramesPerPass * kFloatsPerFrame];
+                               std::memcpy (even, &sum, sizeof even);
 
                                const float* centre = newest - centreDelay * kFloatsPerFrame;
                                for (int f = 0; f < kFramesPerPass && i + f < n; ++f)
@@ -148,8 +164,11 @@ void HalfBandOversampler::processDown (float* const* output, int n) noexcept
         putFrame (downEvenHistory, downEvenReach + i, upsampled[0][size_t (2 * i)], upsampled[1][size_t (2 * i)]);
         putFrame (downOddHistory, downOddDelay + i, upsampled[0][size_t (2 * i + 1)], upsampled[1][size_t (2 * i + 1)]);
     }
-    putFrame (downEvenHistory, downEvenReach + n, 0.0f, 0.0f);
-    putFrame (downOddHistory, downOddDelay + n, 0.0f, 0.0f);
+    for (int spare = 0; spare < kSpareFrames; ++spare)
+    {
+        putFrame (downEvenHistory, downEvenReach + n + spare, 0.0f, 0.0f);
+        putFrame (downOddHistory, downOddDelay + n + spare, 0.0f, 0.0f);
+    }
 
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
@@ -159,15 +178,19 @@ void HalfBandOversampler::processDown (float* const* output, int n) noexcept
                            {
                                const float* newest = downEvenHistory.data() + (downEvenReach + i) * kFloatsPerFrame;
                                const float* oldest = downEvenHistory.data() + i * kFloatsPerFrame;
-                               Float4 sum (0.0f);
+                               Float8 sum = {};
                                for (int j = 0; j < pairs; ++j)
-                                   sum += (Float4::load_unaligned (oldest + j * kFloatsPerFrame) +
-                                           Float4::load_unaligned (newest - j * kFloatsPerFrame)) *
-                                          downFilter.pairTaps[size_t (j)];
-                               sum += Float4::load_unaligned (downOddHistory.data() + i * kFloatsPerFrame) *
-                                      downFilter.centreTap;
-                               alignas (16) float out[4];
-                               sum.store_aligned (out);
+                               {
+                                   Float8 older, newer;
+                                   loadFrames (oldest + j * kFloatsPerFrame, older);
+                                   loadFrames (newest - j * kFloatsPerFrame, newer);
+                                   sum += (older + newer) * downFilter.pairTaps[size_t (j)];
+                               }
+                               Float8 odd;
+                               loadFrames (downOddHistory.data() + i * kFloatsPerFrame, odd);
+                               sum += odd * downFilter.centreTap;
+                               alignas (32) float out[kFramesPerPass * kFloatsPerFrame];
+                               std::memcpy (out, &sum, sizeof out);
 
                                for (int f = 0; f < kFramesPerPass && i + f < n; ++f)
                                    for (int c = 0; c < kNumChannels; ++c)

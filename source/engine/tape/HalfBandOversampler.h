@@ -12,15 +12,14 @@
 // (scaled by the centre tap, 0.5) and the other holds the non-zero taps,
 // which come in mirrored pairs: the two samples of a pair are added before
 // the one multiplication. The histories keep the channels interleaved, so
-// one four-lane register holds both channels of two neighbouring output
-// samples and a block of 32 runs in 16 passes over the taps instead of 64.
+// one eight-lane vector holds both channels of four neighbouring output
+// samples and a block of 32 runs in 8 passes over the taps instead of 64.
 // The histories are flat arrays moved down once per block, not shifted per
 // sample.
 
 #include "engine/shared/EngineSpec.h"
 
-#include <xsimd/xsimd.hpp>
-
+#include <cstddef>
 #include <vector>
 
 namespace larchmere
@@ -52,8 +51,6 @@ public:
     void processDown (float* const* output, int n) noexcept;
 
 private:
-    using Float4 = xsimd::make_sized_batch_t<float, 4>;
-
     struct HalfBandFilter
     {
         std::vector<float> pairTaps; // the non-zero taps beside the centre, outermost first
@@ -69,7 +66,8 @@ private:
     bool wideBuild = false;
 
     // Interleaved (left, right) frames: the last filter reach of past frames,
-    // then the current block and one spare frame for an odd block's last pair.
+    // then the current block and three spare frames for a block that ends
+    // inside a pass of four.
     std::vector<float> upHistory;
     std::vector<float> downEvenHistory;
     std::vector<float> downOddHistory;
