@@ -58,6 +58,15 @@ struct ExpTable
 
 // Built once at start-up, so lookups need no initialisation guard.
 inline const ExpTable expTable;
+
+// The exp's steps, shared by its scalar, pair and four-lane forms.
+inline constexpr double kScaledLog2e = 1.4426950408889634074 * kExpTableSize;
+inline constexpr double kLn2High = 0.693145751953125 / kExpTableSize;
+inline constexpr double kLn2Low = 1.42860682030941723212e-6 / kExpTableSize;
+inline constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
+inline constexpr double kHalfLimit = 350.0;                    // of e^(2y): e^700 is still a normal double
+inline constexpr int kMantissaBits = 52;
+inline constexpr std::int64_t kExponentBias = std::int64_t (1023) << kMantissaBits;
 } // namespace detail
 
 // e^x, relative error about 3e-16. Inputs are clamped to +-700, where e^x is
@@ -66,10 +75,7 @@ inline const ExpTable expTable;
 // halves to keep the dependency chain short, covers e^r.
 inline double exp (double x) noexcept
 {
-    constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
-    constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
-    constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
-    constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
+    using namespace detail;
     constexpr double kLimit = 700.0;
 
     x = x < -kLimit ? -kLimit : (x > kLimit ? kLimit : x);
@@ -201,13 +207,7 @@ inline Langevin langevin (double q) noexcept
 // lane.
 inline Double2 expOfTwice (Double2 y) noexcept
 {
-    constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
-    constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
-    constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
-    constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
-    constexpr double kHalfLimit = 350.0;
-    constexpr int kMantissaBits = 52;
-    constexpr std::int64_t kExponentBias = std::int64_t (1023) << kMantissaBits;
+    using namespace detail;
 
     y = clampLanes (y, -kHalfLimit, kHalfLimit);
     const Double2 x = 2.0 * y;
@@ -263,13 +263,7 @@ inline void clampLanes (const Double4& x, double low, double high, Double4& out)
 // e^(2 y) for four lanes, each lane by the same steps as expOfTwice (Double2).
 inline void expOfTwice (const Double4& in, Double4& out) noexcept
 {
-    constexpr double kScaledLog2e = 1.4426950408889634074 * detail::kExpTableSize;
-    constexpr double kLn2High = 0.693145751953125 / detail::kExpTableSize;
-    constexpr double kLn2Low = 1.42860682030941723212e-6 / detail::kExpTableSize;
-    constexpr double kRoundingShifter = 6755399441055744.0; // 1.5 x 2^52
-    constexpr double kHalfLimit = 350.0;
-    constexpr int kMantissaBits = 52;
-    constexpr std::int64_t kExponentBias = std::int64_t (1023) << kMantissaBits;
+    using namespace detail;
 
     Double4 y;
     detail::clampLanes (in, -kHalfLimit, kHalfLimit, y);

@@ -32,6 +32,21 @@ inline void loadFrames (const float* frames, Float8& lanes) noexcept
     std::memcpy (&lanes, frames, sizeof lanes);
 }
 
+// The pair taps over four frames: each pair's two samples added, then
+// multiplied once; oldest and newest are the outermost pair's frames.
+LARCHMERE_KERNEL inline void
+sumPairs (const std::vector<float>& pairTaps, const float* oldest, const float* newest, Float8& sum) noexcept
+{
+    sum = Float8 {};
+    for (size_t j = 0; j < pairTaps.size(); ++j)
+    {
+        Float8 older, newer;
+        loadFrames (oldest + int (j) * kFloatsPerFrame, older);
+        loadFrames (newest - int (j) * kFloatsPerFrame, newer);
+        sum += (older + newer) * pairTaps[j];
+    }
+}
+
 // Moves the last `keep` frames of a block's history to its front.
 void keepLastFrames (std::vector<float>& history, int blockFrames, int keep) noexcept
 {
@@ -121,20 +136,13 @@ void HalfBandOversampler::processUp (const float* const* input, int n) noexcept
                        [&]() LARCHMERE_KERNEL
                        {
                            const float* history = upHistory.data();
-                           const int pairs = int (upFilter.pairTaps.size());
                            const int centreDelay = (upReach - 1) / 2;
                            for (int i = 0; i < n; i += kFramesPerPass)
                            {
                                const float* newest = history + (upReach + i) * kFloatsPerFrame;
                                const float* oldest = history + i * kFloatsPerFrame;
-                               Float8 sum = {};
-                               for (int j = 0; j < pairs; ++j)
-                               {
-                                   Float8 older, newer;
-                                   loadFrames (oldest + j * kFloatsPerFrame, older);
-                                   loadFrames (newest - j * kFloatsPerFrame, newer);
-                                   sum += (older + newer) * upFilter.pairTaps[size_t (j)];
-                               }
+                               Float8 sum;
+                               sumPairs (upFilter.pairTaps, oldest, newest, sum);
                                alignas (32) float even[kFramesPerPass * kFloatsPerFrame];
                                std::memcpy (even, &sum, sizeof even);
 
@@ -173,19 +181,12 @@ void HalfBandOversampler::processDown (float* const* output, int n) noexcept
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
                        {
-                           const int pairs = int (downFilter.pairTaps.size());
                            for (int i = 0; i < n; i += kFramesPerPass)
                            {
                                const float* newest = downEvenHistory.data() + (downEvenReach + i) * kFloatsPerFrame;
                                const float* oldest = downEvenHistory.data() + i * kFloatsPerFrame;
-                               Float8 sum = {};
-                               for (int j = 0; j < pairs; ++j)
-                               {
-                                   Float8 older, newer;
-                                   loadFrames (oldest + j * kFloatsPerFrame, older);
-                                   loadFrames (newest - j * kFloatsPerFrame, newer);
-                                   sum += (older + newer) * downFilter.pairTaps[size_t (j)];
-                               }
+                               Float8 sum;
+                               sumPairs (downFilter.pairTaps, oldest, newest, sum);
                                Float8 odd;
                                loadFrames (downOddHistory.data() + i * kFloatsPerFrame, odd);
                                sum += odd * downFilter.centreTap;

@@ -40,12 +40,7 @@ public:
     Sample process (State<Sample>& state, Sample z) const noexcept
     {
         const auto& c = coefficients.template get<Sample>();
-        z = processFirstOrder (c.deEmphasis, state.deEmphasis, z);
-        z = processBiquad (c.highPass, state.highPass, z);
-        z = processBiquad (c.bump1, state.bump1, z);
-        z = processBiquad (c.bump2, state.bump2, z);
-        z = processBiquad (c.gapLoss, state.gapLoss, z);
-        z = processFirstOrder (c.shelf, state.shelf, z);
+        z = equalise (c, state, z);
 
         const Sample lows = processFirstOrder (c.lowPass110, state.lowPass110, z);
         const Sample shapedLows = fastmath::tanh (kLowShape * lows) * (1.0 / kLowShape);
@@ -71,13 +66,7 @@ public:
         alignas (32) double lows[kMaxRun + 1][2];
         for (int i = 0; i < count; ++i)
         {
-            Double2 z = Double2::load_unaligned (samples[i]);
-            z = processFirstOrder (c.deEmphasis, state.deEmphasis, z);
-            z = processBiquad (c.highPass, state.highPass, z);
-            z = processBiquad (c.bump1, state.bump1, z);
-            z = processBiquad (c.bump2, state.bump2, z);
-            z = processBiquad (c.gapLoss, state.gapLoss, z);
-            z = processFirstOrder (c.shelf, state.shelf, z);
+            const Double2 z = equalise (c, state, Double2::load_unaligned (samples[i]));
             z.store_aligned (equalised[i]);
             processFirstOrder (c.lowPass110, state.lowPass110, z).store_aligned (lows[i]);
         }
@@ -116,6 +105,18 @@ private:
         FirstOrderTaps<Sample> deEmphasis, shelf, lowPass110, highPass5;
         BiquadTaps<Sample> highPass, bump1, bump2, gapLoss;
     };
+
+    // De-emphasis, head bumps, gap loss and shelf.
+    template <typename Sample>
+    LARCHMERE_KERNEL static Sample equalise (const Coefficients<Sample>& c, State<Sample>& state, Sample z) noexcept
+    {
+        z = processFirstOrder (c.deEmphasis, state.deEmphasis, z);
+        z = processBiquad (c.highPass, state.highPass, z);
+        z = processBiquad (c.bump1, state.bump1, z);
+        z = processBiquad (c.bump2, state.bump2, z);
+        z = processBiquad (c.gapLoss, state.gapLoss, z);
+        return processFirstOrder (c.shelf, state.shelf, z);
+    }
 
     // Copies the double set into the lanes.
     void updateLanes() noexcept;
