@@ -1,6 +1,7 @@
 #include "engine/echo/ReverseGrains.h"
 
 #include "engine/shared/EngineConstants.h"
+#include "engine/shared/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,30 +25,30 @@ void ReverseGrains::reset() noexcept
 {
     for (auto& recording : recordings)
         recording.reset();
-    phase = 0.0;
+    restartCycle();
 }
 
 void ReverseGrains::rewind() noexcept
 {
     for (auto& recording : recordings)
         recording.rewind();
+    restartCycle();
+}
+
+void ReverseGrains::restartCycle() noexcept
+{
     phase = 0.0;
+    window = 0.0f;
 }
 
 float ReverseGrains::addGrains (int channel, int offset, double delay, float sum) const noexcept
 {
     const auto& recording = recordings[size_t (channel)];
-    auto result = sum;
-    for (const auto grainOffset : { 0.0, 0.5 })
-    {
-        auto g = phase + grainOffset;
-        if (g >= 1.0)
-            g -= 1.0;
-        const auto sine = std::sin (kPi * g);
-        const auto window = float (sine * sine);
-        result += window * recording.read (offset, 2.0 * g * delay + kReadMarginSamples);
-    }
-    return result;
+    auto second = phase + 0.5;
+    if (second >= 1.0)
+        second -= 1.0;
+    const auto first = sum + window * recording.read (offset, 2.0 * phase * delay + kReadMarginSamples);
+    return first + (1.0f - window) * recording.read (offset, 2.0 * second * delay + kReadMarginSamples);
 }
 
 void ReverseGrains::advancePhase (double delay) noexcept
@@ -55,5 +56,7 @@ void ReverseGrains::advancePhase (double delay) noexcept
     phase += 1.0 / std::max (delay, 1.0);
     if (phase >= 1.0)
         phase -= std::floor (phase);
+    const auto sine = fastmath::sin (kPi * phase);
+    window = float (sine * sine);
 }
 } // namespace larchmere

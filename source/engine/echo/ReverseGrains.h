@@ -3,7 +3,9 @@
 // The "Reverse" mode: the input is recorded into its own buffer, and two
 // grains half a cycle apart each sweep their read point from just behind the
 // writer to twice the delay back, so the recording plays backwards at normal
-// speed. Their sin² windows always sum to one.
+// speed. Their sin² windows always sum to one: the second grain's window is
+// the first one's complement, so one sine per sample serves both grains and
+// both channels.
 
 #include "engine/shared/EngineSpec.h"
 #include "engine/shared/RingBuffer.h"
@@ -38,7 +40,10 @@ public:
     void advancePhase (double delay) noexcept;
 
 private:
+    void restartCycle() noexcept;
+
     std::array<RingBuffer, 2> recordings;
     double phase = 0.0;
+    float window = 0.0f; // sin²(pi phase), the first grain's
 };
 } // namespace larchmere

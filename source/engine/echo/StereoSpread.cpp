@@ -2,6 +2,7 @@
 
 #include "engine/shared/EngineConstants.h"
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ double StereoSpread::nextOffset (double delaySamples, float w, bool isPingPong) 
         return 0.0;
     const auto spreadSeconds =
         std::clamp (kSpreadFraction * delaySamples / sampleRate, kMinSpreadSeconds, kMaxSpreadSeconds);
-    return (std::sin (kTwoPi * driftPhase) * kDriftDepthSeconds + spreadSeconds) * (double (w) / 2.0) * sampleRate;
+    return (fastmath::sin (kTwoPi * driftPhase) * kDriftDepthSeconds + spreadSeconds) * (double (w) / 2.0) * sampleRate;
 }
 
 void StereoSpread::spread (int nc, const float* y, float w, bool isPingPong, float* out) noexcept
