@@ -14,18 +14,22 @@ constexpr double kFieldPerSubstep = 0.6;
 constexpr double kMinDenominator = 0.000001;
 constexpr double kSubstepFraction[Hysteresis::kMaxSubsteps + 1] = { 0.0, 1.0, 1.0 / 2.0, 1.0 / 3.0, 1.0 / 4.0 };
 
-// e^(2 alpha M) for |M| up to kSeriesMagnetisation (twice the saturation), by
-// its Taylor series in M itself, to M^8: 2 alpha M stays within 0.051, where
-// the first omitted term is below 1e-17 relative.
+// e^(2H) e^(2 alpha M) for |M| up to kSeriesMagnetisation (twice the
+// saturation), as e^(2H) times the Taylor series of e^(2 alpha M) in M itself,
+// to M^6: 2 alpha M stays within 0.051 inside the saturation and 0.102 inside
+// twice it, where the first omitted term is below 2e-13 and 2e-11 relative.
+// The coefficients are scaled by e^(2H), which does not wait for M, so the
+// product costs nothing on the path from one M to the next.
 constexpr double kSeriesMagnetisation = 2.0 * Hysteresis::kSaturation;
+constexpr int kSeriesOrder = 6;
 
 struct CouplingSeries
 {
-    double c[9] {};
+    double c[kSeriesOrder + 1] {};
     constexpr CouplingSeries()
     {
         double term = 1.0;
-        for (int n = 0; n < 9; ++n)
+        for (int n = 0; n <= kSeriesOrder; ++n)
         {
             c[n] = term;
             term *= 2.0 * Hysteresis::kCoupling / (n + 1);
@@ -34,14 +38,14 @@ struct CouplingSeries
 };
 constexpr CouplingSeries kCouplingSeries;
 
-inline fastmath::Double2 couplingExp (fastmath::Double2 m) noexcept
+inline fastmath::Double2 scaledCouplingExp (fastmath::Double2 m, fastmath::Double2 scale) noexcept
 {
     const auto& c = kCouplingSeries.c;
     const fastmath::Double2 m2 = m * m;
     const fastmath::Double2 m4 = m2 * m2;
-    const fastmath::Double2 low = (c[0] + m * c[1]) + m2 * (c[2] + m * c[3]);
-    const fastmath::Double2 high = (c[4] + m * c[5]) + m2 * (c[6] + m * c[7]);
-    return low + m4 * (high + m4 * c[8]);
+    const fastmath::Double2 low = (scale * c[0] + m * (scale * c[1])) + m2 * (scale * c[2] + m * (scale * c[3]));
+    const fastmath::Double2 high = (scale * c[4] + m * (scale * c[5])) + m2 * (scale * c[6]);
+    return low + m4 * high;
 }
 } // namespace
 
@@ -100,7 +104,7 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     using fastmath::splat;
     const Double2 q = field + kCoupling * m;
     const auto inSeriesRange = xsimd::abs (m) <= splat (kSeriesMagnetisation);
-    const Double2 e = xsimd::all (inSeriesRange) ? fieldExp * couplingExp (m) : fastmath::expOfTwice (q);
+    const Double2 e = xsimd::all (inSeriesRange) ? scaledCouplingExp (m, fieldExp) : fastmath::expOfTwice (q);
     const auto langevin = fastmath::langevinRatio (q, e);
     const Double2 d = langevin.denominator;
     const Double2 d2 = d * d;
@@ -108,10 +112,16 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     const auto rising = rateStep >= splat (0.0);
     const Double2 towardsAnhysteretic = kSaturation * langevin.numerator - m * d;
     const Double2 pinningTerm = xsimd::select (rising, splat (pinning), splat (-pinning));
-    Double2 denominator = pinningTerm * d - kCoupling * towardsAnhysteretic;
+    // den = pinningTerm D - alpha T, gathered as D (pinningTerm + alpha M) -
+    // alpha Ms P so that it does not wait for T.
+    Double2 denominator = d * (pinningTerm + kCoupling * m) - (kCoupling * kSaturation) * langevin.numerator;
+    // A den this close to 0 is rare, so the guard is a branch the processor
+    // predicts, off the path from one M to the next.
     const Double2 smallest = kMinDenominator * d;
     const auto tooSmall = xsimd::abs (denominator) < smallest;
-    denominator = xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
+    if (xsimd::any (tooSmall)) [[unlikely]]
+        denominator =
+            xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
 
     const auto approaching = xsimd::select (rising, towardsAnhysteretic, -towardsAnhysteretic) > splat (0.0);
     const Double2 irreversibleTerm =
