@@ -7,10 +7,15 @@
 // the first one's complement, so one sine per sample serves both grains and
 // both channels.
 
+#include "engine/shared/EngineConstants.h"
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/FastMath.h"
+#include "engine/shared/InstructionSet.h"
 #include "engine/shared/RingBuffer.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace larchmere
 {
@@ -33,13 +38,32 @@ public:
 
     // Adds the two grains of one channel to sum, for the sample `offset`
     // samples past the newest recorded one (a sub-block is recorded before
-    // it is read, so its sample j of n is at offset j - n).
-    float addGrains (int channel, int offset, double delay, float sum) const noexcept;
+    // it is read, so its sample j of n is at offset j - n). Inline, so the
+    // echo's read loop keeps its own build.
+    LARCHMERE_KERNEL inline float addGrains (int channel, int offset, double delay, float sum) const noexcept
+    {
+        const auto& recording = recordings[size_t (channel)];
+        auto second = phase + 0.5;
+        if (second >= 1.0)
+            second -= 1.0;
+        const auto first = sum + window * recording.read (offset, 2.0 * phase * delay + kReadMarginSamples);
+        return first + (1.0f - window) * recording.read (offset, 2.0 * second * delay + kReadMarginSamples);
+    }
 
     // Moves the grain cycle on by one sample at the given delay.
-    void advancePhase (double delay) noexcept;
+    LARCHMERE_KERNEL inline void advancePhase (double delay) noexcept
+    {
+        phase += 1.0 / std::max (delay, 1.0);
+        if (phase >= 1.0)
+            phase -= std::floor (phase);
+        const auto sine = fastmath::sin (kPi * phase);
+        window = float (sine * sine);
+    }
 
 private:
+    // Keeps the nearest grain read clear of the samples being written.
+    static constexpr double kReadMarginSamples = 4.0;
+
     void restartCycle() noexcept;
 
     std::array<RingBuffer, 2> recordings;

@@ -2,7 +2,6 @@
 
 #include "engine/shared/EngineConstants.h"
 #include "engine/shared/EngineSpec.h"
-#include "engine/shared/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +10,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kDriftHz = 0.37;
-constexpr double kDriftDepthSeconds = 0.0008;
-constexpr double kSpreadFraction = 0.06;
-constexpr double kMinSpreadSeconds = 0.006;
-constexpr double kMaxSpreadSeconds = 0.03;
 constexpr double kPowerSeconds = 1.5;
 constexpr float kMinMidPower = 1.0e-12f;
 constexpr float kMaxLoudnessGain = 2.0f;
@@ -38,19 +32,6 @@ void StereoSpread::reset() noexcept
 {
     midPower = 0.0f;
     stereoPower = 0.0f;
-}
-
-double StereoSpread::nextOffset (double delaySamples, float w, bool isPingPong) noexcept
-{
-    driftPhase += kDriftHz / sampleRate;
-    if (driftPhase >= 1.0)
-        driftPhase -= 1.0;
-
-    if (isPingPong || ! (w > 0.0f))
-        return 0.0;
-    const auto spreadSeconds =
-        std::clamp (kSpreadFraction * delaySamples / sampleRate, kMinSpreadSeconds, kMaxSpreadSeconds);
-    return (fastmath::sin (kTwoPi * driftPhase) * kDriftDepthSeconds + spreadSeconds) * (double (w) / 2.0) * sampleRate;
 }
 
 void StereoSpread::spread (int nc, const float* y, float w, bool isPingPong, float* out) noexcept

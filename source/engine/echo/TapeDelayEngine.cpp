@@ -1,6 +1,7 @@
 #include "engine/echo/TapeDelayEngine.h"
 
 #include "engine/shared/Glide.h"
+#include "engine/shared/InstructionSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,7 @@ void TapeDelayEngine::prepare (const EngineSpec& requested)
 {
     sampleRate = requested.sampleRate;
     maximumBlock = std::clamp (requested.maximumBlock, 1, kMaxBlock);
+    wideBuild = requested.wideBuild;
     const EngineSpec spec { sampleRate, maximumBlock, requested.numChannels, requested.wideBuild };
 
     oversampler.prepare (spec);
@@ -226,23 +228,27 @@ void TapeDelayEngine::readHeads (int nc, int n) noexcept
     const auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     const auto minDelay = double (n + kReadMarginSamples);
 
-    for (int j = 0; j < n; ++j)
-    {
-        kDelayGlide.step (currentDelay, targetDelay, delayGlideFraction);
+    instructions::run (wideBuild,
+                       [&]() LARCHMERE_KERNEL
+                       {
+                           for (int j = 0; j < n; ++j)
+                           {
+                               kDelayGlide.step (currentDelay, targetDelay, delayGlideFraction);
 
-        const auto w = (nc == 2 ? 1.0f : 0.0f) * width.getNextValue();
-        widthPerSample[size_t (j)] = w;
-        const auto offset = stereoSpread.nextOffset (currentDelay, w, isPingPong);
+                               const auto w = (nc == 2 ? 1.0f : 0.0f) * width.getNextValue();
+                               widthPerSample[size_t (j)] = w;
+                               const auto offset = stereoSpread.nextOffset (currentDelay, w, isPingPong);
 
-        for (int c = 0; c < nc; ++c)
-        {
-            const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
-            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
-        }
+                               for (int c = 0; c < nc; ++c)
+                               {
+                                   const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
+                                   wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
+                               }
 
-        if (currentMode == DelayMode::reverse)
-            reverseGrains.advancePhase (currentDelay);
-    }
+                               if (currentMode == DelayMode::reverse)
+                                   reverseGrains.advancePhase (currentDelay);
+                           }
+                       });
 }
 
 void TapeDelayEngine::runTapeMachine (int nc, int n) noexcept

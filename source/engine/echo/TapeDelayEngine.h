@@ -96,7 +96,7 @@ private:
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
     void recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept;
     void readHeads (int nc, int n) noexcept;
-    float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
+    LARCHMERE_KERNEL inline float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
     void writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
     void writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
@@ -105,6 +105,7 @@ private:
 
     double sampleRate = 48000.0;
     int maximumBlock = kMaxBlock;
+    bool wideBuild = false;
     HalfBandOversampler oversampler;
     TapeMachine tapeMachine;
     double latencyCompensation = 0.0;
