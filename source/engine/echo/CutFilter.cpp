@@ -91,18 +91,4 @@ void CutFilter::reset() noexcept
     lowCut.reset();
     highCut.reset();
 }
-
-float CutFilter::processSample (int channel, float v) noexcept
-{
-    double value = v;
-    const double lowCutOutput = lowCut.processSample (channel, value);
-    if (lowEngage > 0.0f)
-        value += (lowCutOutput - value) * lowEngage;
-
-    const double highCutOutput = highCut.processSample (channel, value);
-    if (highEngage > 0.0f)
-        value += (highCutOutput - value) * highEngage;
-
-    return static_cast<float> (value);
-}
 } // namespace larchmere

@@ -9,6 +9,7 @@
 
 #include "engine/shared/Biquad.h"
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/InstructionSet.h"
 
 namespace larchmere
 {
@@ -38,7 +39,20 @@ public:
     // a freshly prepared filter starts.
     void rewind() noexcept;
 
-    float processSample (int channel, float v) noexcept;
+    // Inline, so the echo's mixing loop keeps its own build.
+    LARCHMERE_KERNEL inline float processSample (int channel, float v) noexcept
+    {
+        double value = v;
+        const double lowCutOutput = lowCut.processSample (channel, value);
+        if (lowEngage > 0.0f)
+            value += (lowCutOutput - value) * lowEngage;
+
+        const double highCutOutput = highCut.processSample (channel, value);
+        if (highEngage > 0.0f)
+            value += (highCutOutput - value) * highEngage;
+
+        return static_cast<float> (value);
+    }
 
     float getLowFrequency() const noexcept { return lowCurrent; }
     float getHighFrequency() const noexcept { return highCurrent; }

@@ -12,6 +12,7 @@
 #include "engine/shared/InstructionSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace larchmere
 {
@@ -46,7 +47,35 @@ public:
     }
 
     // Spreads the echoes y of nc channels at width w into out.
-    void spread (int nc, const float* y, float w, bool isPingPong, float* out) noexcept;
+    LARCHMERE_KERNEL inline void spread (int nc, const float* y, float w, bool isPingPong, float* out) noexcept
+    {
+        if (nc < 2)
+        {
+            out[0] = y[0];
+            return;
+        }
+
+        if (isPingPong)
+        {
+            const auto a = (1.0f + w) * 0.5f;
+            const auto b = (1.0f - w) * 0.5f;
+            out[0] = a * y[0] + b * y[1];
+            out[1] = b * y[0] + a * y[1];
+            return;
+        }
+
+        // The spread decorrelates the sides, which lowers the mid; tracking the
+        // two powers and lifting the mid keeps the echoes as loud in mono.
+        const auto mid = (y[0] + y[1]) * 0.5f;
+        const auto side = (y[0] - y[1]) * 0.5f;
+        midPower += (mid * mid - midPower) * powerCoefficient;
+        stereoPower += ((y[0] * y[0] + y[1] * y[1]) * 0.5f - stereoPower) * powerCoefficient;
+        auto k = 1.0f;
+        if (w > 0.0f && midPower > kMinMidPower)
+            k = std::clamp (std::sqrt (stereoPower / midPower), 1.0f, kMaxLoudnessGain);
+        out[0] = k * mid + side;
+        out[1] = k * mid - side;
+    }
 
 private:
     static constexpr double kDriftHz = 0.37;
@@ -54,6 +83,8 @@ private:
     static constexpr double kSpreadFraction = 0.06;
     static constexpr double kMinSpreadSeconds = 0.006;
     static constexpr double kMaxSpreadSeconds = 0.03;
+    static constexpr float kMinMidPower = 1.0e-12f;
+    static constexpr float kMaxLoudnessGain = 2.0f;
 
     double sampleRate = 48000.0;
     double driftPhase = 0.0;

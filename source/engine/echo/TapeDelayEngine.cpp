@@ -225,30 +225,31 @@ float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n,
 
 void TapeDelayEngine::readHeads (int nc, int n) noexcept
 {
+    instructions::run (wideBuild, [&]() LARCHMERE_KERNEL { readSamples (nc, n); });
+}
+
+void TapeDelayEngine::readSamples (int nc, int n) noexcept
+{
     const auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     const auto minDelay = double (n + kReadMarginSamples);
 
-    instructions::run (wideBuild,
-                       [&]() LARCHMERE_KERNEL
-                       {
-                           for (int j = 0; j < n; ++j)
-                           {
-                               kDelayGlide.step (currentDelay, targetDelay, delayGlideFraction);
+    for (int j = 0; j < n; ++j)
+    {
+        kDelayGlide.step (currentDelay, targetDelay, delayGlideFraction);
 
-                               const auto w = (nc == 2 ? 1.0f : 0.0f) * width.getNextValue();
-                               widthPerSample[size_t (j)] = w;
-                               const auto offset = stereoSpread.nextOffset (currentDelay, w, isPingPong);
+        const auto w = (nc == 2 ? 1.0f : 0.0f) * width.getNextValue();
+        widthPerSample[size_t (j)] = w;
+        const auto offset = stereoSpread.nextOffset (currentDelay, w, isPingPong);
 
-                               for (int c = 0; c < nc; ++c)
-                               {
-                                   const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
-                                   wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
-                               }
+        for (int c = 0; c < nc; ++c)
+        {
+            const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
+            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
+        }
 
-                               if (currentMode == DelayMode::reverse)
-                                   reverseGrains.advancePhase (currentDelay);
-                           }
-                       });
+        if (currentMode == DelayMode::reverse)
+            reverseGrains.advancePhase (currentDelay);
+    }
 }
 
 void TapeDelayEngine::runTapeMachine (int nc, int n) noexcept
@@ -320,9 +321,13 @@ void TapeDelayEngine::writeFeedback (int nc,
 
 void TapeDelayEngine::writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept
 {
-    auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     tapePeak = 0.0f;
+    instructions::run (wideBuild, [&]() LARCHMERE_KERNEL { mixSamples (channels, nc, n, on, dry, wet); });
+}
 
+void TapeDelayEngine::mixSamples (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept
+{
+    auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     for (int j = 0; j < n; ++j)
     {
         if (advanceModeFade())

@@ -95,12 +95,18 @@ public:
 private:
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;
     void recordReverseInput (float* const* channels, int nc, int n, Ramp on) noexcept;
+    // The sub-block's head reads and its mixing each run as one kernel (see
+    // InstructionSet.h): the per-sample work of each is inline in it.
     void readHeads (int nc, int n) noexcept;
+    LARCHMERE_KERNEL inline void readSamples (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
-    void writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
+    LARCHMERE_KERNEL inline void
+    writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
     void writeAndMix (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
-    bool advanceModeFade() noexcept;
+    LARCHMERE_KERNEL inline void
+    mixSamples (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
+    LARCHMERE_KERNEL inline bool advanceModeFade() noexcept;
     void detectIdle (int n, Ramp on) noexcept;
 
     double sampleRate = 48000.0;
