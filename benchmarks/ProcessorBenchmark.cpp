@@ -242,8 +242,12 @@ struct WorstBlocks
 {
     double steadyMedian = 0.0; // microseconds of thread CPU per block
     double steadyLargest = 0.0;
-    double switchLargest = 0.0;    // the slowest block while a mode switch fades and clears
-    double worstSwitchRatio = 0.0; // that block against the median block of the mode it left
+    double switchLargest = 0.0; // the slowest block while a mode switch fades and clears
+    // That block against the median block of the costlier of the two modes
+    // it runs: the stretch fades one out and the other in, so a switch into
+    // a costlier mode costs that mode's blocks before it costs anything of
+    // its own.
+    double worstSwitchRatio = 0.0;
 };
 
 void setMode (LarchmereEffectsAudioProcessor& processor, int mode)
@@ -287,7 +291,12 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
     const auto switchEvery = std::max (4, int (kSwitchEverySeconds * kSampleRate) / blockSize);
     const auto switchBlocks = int (std::ceil (kFadesSeconds * kSampleRate / blockSize)) + 1;
     std::vector<double> perMode[kNumModes];
-    std::vector<std::pair<int, double>> switches; // mode left, slowest block of the switch
+    struct Switch
+    {
+        int left, entered;
+        double slowest; // microseconds
+    };
+    std::vector<Switch> switches;
     auto mode = modeOf (processor);
     auto modeLeft = mode;
     for (int b = 0; b < blocks; ++b)
@@ -298,13 +307,13 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
             modeLeft = mode;
             mode = (mode + 1) % kNumModes;
             setMode (processor, mode);
-            switches.emplace_back (modeLeft, 0.0);
+            switches.push_back ({ modeLeft, mode, 0.0 });
         }
         const auto start = threadCpuSeconds();
         runner.processBlocks (music, 1);
         const auto microseconds = (threadCpuSeconds() - start) * 1.0e6;
         if (sinceSwitch < switchBlocks)
-            switches.back().second = std::max (switches.back().second, microseconds);
+            switches.back().slowest = std::max (switches.back().slowest, microseconds);
         else
             perMode[mode].push_back (microseconds);
     }
@@ -312,19 +321,21 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
     WorstBlocks result;
     result.steadyMedian = median (steady);
     result.steadyLargest = largest (steady);
-    for (const auto& [left, microseconds] : switches)
+    for (const auto& s : switches)
     {
-        result.switchLargest = std::max (result.switchLargest, microseconds);
-        const auto typical = median (perMode[left]);
+        result.switchLargest = std::max (result.switchLargest, s.slowest);
+        const auto typical = std::max (median (perMode[s.left]), median (perMode[s.entered]));
         if (typical > 0.0)
-            result.worstSwitchRatio = std::max (result.worstSwitchRatio, microseconds / typical);
+            result.worstSwitchRatio = std::max (result.worstSwitchRatio, s.slowest / typical);
     }
     return result;
 }
 
 void printWorstBlockHeader (int blockSize)
 {
-    std::printf ("\nWorst blocks, music-like input, 48 kHz, %d-sample blocks (thread CPU per block)\n\n", blockSize);
+    std::printf ("\nWorst blocks, music-like input, 48 kHz, %d-sample blocks (thread CPU per block); a switch's block\n"
+                 "against the median block of the costlier of the two modes it runs\n\n",
+                 blockSize);
     std::printf ("| %-20s | %-10s | %-11s | %-11s | %-11s | %-13s |\n",
                  "Preset",
                  "median us",
