@@ -200,9 +200,14 @@ void Hysteresis::step (double (&lanes)[kLanes],
         m = xsimd::select (active, m + whole, m);
     }
 
-    // Limited to +-Ms; a NaN (the only value the limits let through) becomes 0.
-    m = fastmath::clampLanes (m, -kSaturation, kSaturation);
-    m = xsimd::select (m == m, m, splat (0.0));
+    // Limited to +-Ms; a NaN (the only value the limits let through) becomes
+    // 0. Both are rare, so the test is a branch the processor predicts, off
+    // the path from one M to the next.
+    if (! xsimd::all (xsimd::abs (m) <= splat (kSaturation))) [[unlikely]]
+    {
+        m = fastmath::clampLanes (m, -kSaturation, kSaturation);
+        m = xsimd::select (m == m, m, splat (0.0));
+    }
     lastField = field;
     lastFieldExp = fieldExp;
     alignas (16) double out[kLanes];
