@@ -248,6 +248,13 @@ struct WorstBlocks
     // a costlier mode costs that mode's blocks before it costs anything of
     // its own.
     double worstSwitchRatio = 0.0;
+    // The typical switch, robust against the machine's own hiccups: the
+    // median over switches of the slowest block against the typical slowest
+    // block (the median over stretches as long as a switch's) of the
+    // costlier mode's steady blocks. The octave mode's frames make its own
+    // slowest blocks at small block sizes; near 1 means a switch costs
+    // nothing a block notices beyond what its modes cost anyway.
+    double typicalSwitchRatio = 0.0;
 };
 
 void setMode (LarchmereEffectsAudioProcessor& processor, int mode)
@@ -321,40 +328,66 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
     WorstBlocks result;
     result.steadyMedian = median (steady);
     result.steadyLargest = largest (steady);
+    // The typical slowest block of a stretch of steady blocks, per mode.
+    auto typicalSlowest = [switchBlocks] (const std::vector<double>& blocks)
+    {
+        std::vector<double> slowest;
+        for (size_t from = 0; from + size_t (switchBlocks) <= blocks.size(); from += size_t (switchBlocks))
+            slowest.push_back (
+                *std::max_element (blocks.begin() + long (from), blocks.begin() + long (from) + switchBlocks));
+        return median (slowest);
+    };
+    double typicalSlowestPerMode[kNumModes];
+    for (int m = 0; m < kNumModes; ++m)
+        typicalSlowestPerMode[m] = typicalSlowest (perMode[m]);
+
+    std::vector<double> worstRatios, typicalRatios;
     for (const auto& s : switches)
     {
         result.switchLargest = std::max (result.switchLargest, s.slowest);
         const auto typical = std::max (median (perMode[s.left]), median (perMode[s.entered]));
-        if (typical > 0.0)
-            result.worstSwitchRatio = std::max (result.worstSwitchRatio, s.slowest / typical);
+        const auto typicalSlowestBlock = std::max (typicalSlowestPerMode[s.left], typicalSlowestPerMode[s.entered]);
+        if (typical > 0.0 && typicalSlowestBlock > 0.0)
+        {
+            worstRatios.push_back (s.slowest / typical);
+            typicalRatios.push_back (s.slowest / typicalSlowestBlock);
+        }
     }
+    result.worstSwitchRatio = largest (worstRatios);
+    result.typicalSwitchRatio = median (typicalRatios);
     return result;
 }
 
 void printWorstBlockHeader (int blockSize)
 {
-    std::printf ("\nWorst blocks, music-like input, 48 kHz, %d-sample blocks (thread CPU per block); a switch's block\n"
-                 "against the median block of the costlier of the two modes it runs\n\n",
-                 blockSize);
-    std::printf ("| %-20s | %-10s | %-11s | %-11s | %-11s | %-13s |\n",
+    std::printf (
+        "\nWorst blocks, music-like input, 48 kHz, %d-sample blocks (thread CPU per block). \"switch / med\":\n"
+        "the worst switch's slowest block against the median block of the costlier of its two modes;\n"
+        "\"typ. switch\": over all switches, the median of that block against the typical slowest block\n"
+        "of as many steady blocks of the costlier mode\n\n",
+        blockSize);
+    std::printf ("| %-20s | %-10s | %-11s | %-11s | %-11s | %-13s | %-13s |\n",
                  "Preset",
                  "median us",
                  "largest us",
                  "lgst / med",
                  "switch us",
-                 "switch / med");
-    std::printf ("|----------------------|------------|-------------|-------------|-------------|---------------|\n");
+                 "switch / med",
+                 "typ. switch");
+    std::printf ("|----------------------|------------|-------------|-------------|-------------|---------------|"
+                 "---------------|\n");
 }
 
 void printWorstBlockRow (const juce::String& name, const WorstBlocks& w)
 {
-    std::printf ("| %-20s | %10.1f | %11.1f | %10.2fx | %11.1f | %12.2fx |\n",
+    std::printf ("| %-20s | %10.1f | %11.1f | %10.2fx | %11.1f | %12.2fx | %12.2fx |\n",
                  name.toRawUTF8(),
                  w.steadyMedian,
                  w.steadyLargest,
                  w.steadyLargest / std::max (w.steadyMedian, 1.0e-9),
                  w.switchLargest,
-                 w.worstSwitchRatio);
+                 w.worstSwitchRatio,
+                 w.typicalSwitchRatio);
     std::fflush (stdout);
 }
 
