@@ -269,16 +269,18 @@ int modeOf (LarchmereEffectsAudioProcessor& processor)
     return mode == nullptr ? 0 : juce::jlimit (0, kNumModes - 1, int (std::lround (mode->load())));
 }
 
-// Times every block of one preset: a steady run in its own mode, then a run
-// that moves on to the next mode every half second, round all four. A switch
-// fades out over 10 ms, clears the tape and fades in over 10 ms; the slowest
-// block of that stretch counts as the switch's block, and the blocks of the
-// stretch are left out of the per-mode medians, which are taken in the same
-// run.
-WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuffer<float>& music, int blockSize)
+// The thread CPU time of every block of one preset, in microseconds: a
+// steady run in its own mode, then a run that moves on to the next mode every
+// switchEvery blocks, round all four.
+struct BlockTimes
+{
+    int firstMode = 0;
+    std::vector<double> steady, switching;
+};
+
+BlockTimes timeBlocks (int preset, int blocks, int switchEvery, const juce::AudioBuffer<float>& music, int blockSize)
 {
     constexpr double kSampleRate = 48000.0;
-    constexpr double kFadesSeconds = 0.02; // out and in again
     Runner runner (blockSize);
     auto& processor = runner.processor;
     processor.setRateAndBufferSizeDetails (kSampleRate, blockSize);
@@ -286,17 +288,56 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
     processor.prepareToPlay (kSampleRate, blockSize);
     runner.process (music, 1.0, kSampleRate);
 
-    const auto blocks = int (seconds * kSampleRate) / blockSize;
-    std::vector<double> steady;
-    for (int b = 0; b < blocks; ++b)
+    auto timeOneBlock = [&]
     {
         const auto start = threadCpuSeconds();
         runner.processBlocks (music, 1);
-        steady.push_back ((threadCpuSeconds() - start) * 1.0e6);
+        return (threadCpuSeconds() - start) * 1.0e6;
+    };
+    BlockTimes times;
+    times.firstMode = modeOf (processor);
+    for (int b = 0; b < blocks; ++b)
+        times.steady.push_back (timeOneBlock());
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b % switchEvery == 0)
+            setMode (processor, (modeOf (processor) + 1) % kNumModes);
+        times.switching.push_back (timeOneBlock());
     }
+    return times;
+}
 
+// Block by block, the fastest of the repeats: the processor does the same
+// work in each, so this keeps the code's own slow blocks (a switch, a frame
+// of the octave shifter) and drops most of the machine's hiccups, which land
+// on different blocks each time.
+void keepFastest (std::vector<double>& fastest, const std::vector<double>& times)
+{
+    for (size_t b = 0; b < fastest.size(); ++b)
+        fastest[b] = std::min (fastest[b], times[b]);
+}
+
+// The worst blocks of one preset, from kRepeats runs of timeBlocks. A switch
+// fades out over 10 ms, clears the tape and fades in over 10 ms; the slowest
+// block of that stretch counts as the switch's block, and the blocks of the
+// stretch are left out of the per-mode medians.
+WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuffer<float>& music, int blockSize)
+{
+    constexpr double kSampleRate = 48000.0;
+    constexpr double kFadesSeconds = 0.02; // out and in again
+    const auto blocks = int (seconds * kSampleRate) / blockSize;
     const auto switchEvery = std::max (4, int (kSwitchEverySeconds * kSampleRate) / blockSize);
     const auto switchBlocks = int (std::ceil (kFadesSeconds * kSampleRate / blockSize)) + 1;
+
+    auto times = timeBlocks (preset, blocks, switchEvery, music, blockSize);
+    for (int r = 1; r < kRepeats; ++r)
+    {
+        const auto again = timeBlocks (preset, blocks, switchEvery, music, blockSize);
+        keepFastest (times.steady, again.steady);
+        keepFastest (times.switching, again.switching);
+    }
+    const auto& steady = times.steady;
+
     std::vector<double> perMode[kNumModes];
     struct Switch
     {
@@ -304,21 +345,17 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
         double slowest; // microseconds
     };
     std::vector<Switch> switches;
-    auto mode = modeOf (processor);
-    auto modeLeft = mode;
+    auto mode = times.firstMode;
     for (int b = 0; b < blocks; ++b)
     {
         const auto sinceSwitch = b % switchEvery;
         if (sinceSwitch == 0)
         {
-            modeLeft = mode;
+            const auto modeLeft = mode;
             mode = (mode + 1) % kNumModes;
-            setMode (processor, mode);
             switches.push_back ({ modeLeft, mode, 0.0 });
         }
-        const auto start = threadCpuSeconds();
-        runner.processBlocks (music, 1);
-        const auto microseconds = (threadCpuSeconds() - start) * 1.0e6;
+        const auto microseconds = times.switching[size_t (b)];
         if (sinceSwitch < switchBlocks)
             switches.back().slowest = std::max (switches.back().slowest, microseconds);
         else
@@ -361,11 +398,12 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
 void printWorstBlockHeader (int blockSize)
 {
     std::printf (
-        "\nWorst blocks, music-like input, 48 kHz, %d-sample blocks (thread CPU per block). \"switch / med\":\n"
-        "the worst switch's slowest block against the median block of the costlier of its two modes;\n"
-        "\"typ. switch\": over all switches, the median of that block against the typical slowest block\n"
-        "of as many steady blocks of the costlier mode\n\n",
-        blockSize);
+        "\nWorst blocks, music-like input, 48 kHz, %d-sample blocks (thread CPU per block, block by block the\n"
+        "fastest of %d runs). \"switch / med\": the worst switch's slowest block against the median block of\n"
+        "the costlier of its two modes; \"typ. switch\": over all switches, the median of that block against\n"
+        "the typical slowest block of as many steady blocks of the costlier mode\n\n",
+        blockSize,
+        kRepeats);
     std::printf ("| %-20s | %-10s | %-11s | %-11s | %-11s | %-13s | %-13s |\n",
                  "Preset",
                  "median us",
