@@ -149,5 +149,33 @@ TEST (BiquadTest, ChannelsShareCoefficientsButKeepTheirOwnState)
         EXPECT_EQ (filter.processSample (1, x), reference.processSample (1, x));
     }
 }
+
+TEST (BiquadTest, PairRunsEachChannelInItsLaneAsProcessSampleDoes)
+{
+    Biquad pair;
+    pair.setHighPass (300.0, 0.7071068, 48000.0);
+    Biquad single = pair;
+
+    // The two ways may take turns on one filter: both keep the same states.
+    for (int i = 0; i < 200; ++i)
+    {
+        const double left = std::sin (0.05 * i);
+        const double right = i % 5 == 0 ? 1.0 : -0.2;
+        double expected[2];
+        expected[0] = single.processSample (0, left);
+        expected[1] = single.processSample (1, right);
+        if (i % 3 == 0)
+        {
+            const double got[2] = { pair.processSample (0, left), pair.processSample (1, right) };
+            ASSERT_EQ (got[0], expected[0]) << "sample " << i;
+            ASSERT_EQ (got[1], expected[1]) << "sample " << i;
+            continue;
+        }
+        alignas (16) double got[2];
+        pair.processPair ({ left, right }).store_aligned (got);
+        ASSERT_EQ (got[0], expected[0]) << "sample " << i;
+        ASSERT_EQ (got[1], expected[1]) << "sample " << i;
+    }
+}
 } // namespace
 } // namespace larchmere

@@ -39,19 +39,20 @@ public:
     // a freshly prepared filter starts.
     void rewind() noexcept;
 
-    // Inline, so the echo's mixing loop keeps its own build.
-    LARCHMERE_KERNEL inline float processSample (int channel, float v) noexcept
+    float processSample (int channel, float v) noexcept
     {
-        double value = v;
-        const double lowCutOutput = lowCut.processSample (channel, value);
-        if (lowEngage > 0.0f)
-            value += (lowCutOutput - value) * lowEngage;
+        const double value = v;
+        const double afterLowCut = crossfade (value, lowCut.processSample (channel, value), lowEngage);
+        return static_cast<float> (crossfade (afterLowCut, highCut.processSample (channel, afterLowCut), highEngage));
+    }
 
-        const double highCutOutput = highCut.processSample (channel, value);
-        if (highEngage > 0.0f)
-            value += (highCutOutput - value) * highEngage;
-
-        return static_cast<float> (value);
+    // Both channels at once, in the lanes of one register, each lane as
+    // processSample gives it. Inline, so the echo's mixing loop keeps its own
+    // build.
+    LARCHMERE_KERNEL inline fastmath::Double2 processPair (fastmath::Double2 value) noexcept
+    {
+        const auto afterLowCut = crossfade (value, lowCut.processPair (value), lowEngage);
+        return crossfade (afterLowCut, highCut.processPair (afterLowCut), highEngage);
     }
 
     float getLowFrequency() const noexcept { return lowCurrent; }
@@ -62,6 +63,14 @@ public:
     const BiquadCoefficients& getHighCutCoefficients() const noexcept { return highCut.getCoefficients(); }
 
 private:
+    // A disengaged cut passes the input untouched; on the way in and out it
+    // fades between the two.
+    template <typename Sample>
+    static Sample crossfade (Sample input, Sample filtered, float engage) noexcept
+    {
+        return engage > 0.0f ? input + (filtered - input) * static_cast<double> (engage) : input;
+    }
+
     float lowEngageTarget() const noexcept;
     float highEngageTarget() const noexcept;
     static void moveEngage (float& engage, float target, float step, bool frequencySettled) noexcept;

@@ -8,6 +8,8 @@
 // (getCompensationSamples) so a dark echo stays on the beat.
 
 #include "engine/shared/Biquad.h"
+#include "engine/shared/FastMath.h"
+#include "engine/shared/InstructionSet.h"
 
 namespace larchmere
 {
@@ -30,9 +32,10 @@ public:
     // Moves the setting on by numSamples; call once per sub-block.
     void glide (int numSamples) noexcept;
 
-    double process (int channel, double x) noexcept
+    // Both channels at once, in the lanes of one register.
+    LARCHMERE_KERNEL inline fastmath::Double2 processPair (fastmath::Double2 x) noexcept
     {
-        return highPass.processSample (channel, lowPass.processSample (channel, x));
+        return highPass.processPair (lowPass.processPair (x));
     }
 
     double getCompensationSamples() const noexcept { return compensation; }

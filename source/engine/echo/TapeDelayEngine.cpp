@@ -341,11 +341,16 @@ void TapeDelayEngine::mixSamples (float* const* channels, int nc, int n, Ramp on
         const auto inputPeak = std::max (std::abs (input[0]), std::abs (input[1]));
         const auto g = ducker.process (wet.at (j, n), inputPeak);
 
+        // Both channels' filters run in the lanes of one register; a mono
+        // host's second lane carries silence and is never written out.
+        alignas (16) double shaped[2];
+        loopTone
+            .processPair ({ double (makeup * wetScratch[0][size_t (j)]), double (makeup * wetScratch[1][size_t (j)]) })
+            .store_aligned (shaped);
         float y[2] = { 0.0f, 0.0f };
         for (int c = 0; c < nc; ++c)
         {
-            const auto shaped = loopTone.process (c, double (makeup * wetScratch[size_t (c)][size_t (j)]));
-            auto yc = float (shaped) * modeFade;
+            auto yc = float (shaped[c]) * modeFade;
             if (! isFinite (yc))
                 yc = 0.0f;
             y[c] = yc;
@@ -354,11 +359,13 @@ void TapeDelayEngine::mixSamples (float* const* channels, int nc, int n, Ramp on
 
         writeFeedback (nc, input, y, fb, o, isPingPong);
 
-        float out[2];
+        float out[2] = { 0.0f, 0.0f };
         stereoSpread.spread (nc, y, widthPerSample[size_t (j)], isPingPong, out);
 
+        alignas (16) double cut[2];
+        cutFilter.processPair ({ double (out[0]), double (out[1]) }).store_aligned (cut);
         for (int c = 0; c < nc; ++c)
-            channels[c][j] = cutFilter.processSample (c, out[c]) * g + d * input[c];
+            channels[c][j] = float (cut[c]) * g + d * input[c];
     }
 }
 

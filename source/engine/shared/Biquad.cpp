@@ -65,7 +65,7 @@ void Biquad::setPeaking (double frequency, double q, double gainDb, double sampl
 
 void Biquad::reset() noexcept
 {
-    for (auto& state : states)
-        state = {};
+    for (int channel = 0; channel < kMaxChannels; ++channel)
+        s1[channel] = s2[channel] = 0.0;
 }
 } // namespace larchmere

@@ -6,6 +6,8 @@
 // drive both channels (and be compared or copied on its own).
 
 #include "engine/shared/EngineConstants.h"
+#include "engine/shared/FastMath.h"
+#include "engine/shared/InstructionSet.h"
 
 namespace larchmere
 {
@@ -42,6 +44,8 @@ inline Sample processBiquad (const BiquadCoefficients& c, BiquadState<Sample>& s
 }
 
 // One coefficient set shared by up to two channels, each with its own state.
+// The states sit side by side, so both channels can also run at once in the
+// two lanes of one register (processPair), each lane as processSample gives it.
 class Biquad
 {
 public:
@@ -57,10 +61,29 @@ public:
     // Clears the states of every channel; the coefficients stay.
     void reset() noexcept;
 
-    double processSample (int channel, double x) noexcept { return processBiquad (coefficients, states[channel], x); }
+    double processSample (int channel, double x) noexcept
+    {
+        BiquadState<> state { s1[channel], s2[channel] };
+        const double y = processBiquad (coefficients, state, x);
+        s1[channel] = state.s1;
+        s2[channel] = state.s2;
+        return y;
+    }
+
+    // Both channels, lane by lane.
+    LARCHMERE_KERNEL inline fastmath::Double2 processPair (fastmath::Double2 x) noexcept
+    {
+        BiquadState<fastmath::Double2> state { fastmath::Double2::load_aligned (s1),
+                                               fastmath::Double2::load_aligned (s2) };
+        const fastmath::Double2 y = processBiquad (coefficients, state, x);
+        state.s1.store_aligned (s1);
+        state.s2.store_aligned (s2);
+        return y;
+    }
 
 private:
     BiquadCoefficients coefficients;
-    BiquadState<> states[kMaxChannels];
+    alignas (16) double s1[kMaxChannels] = {};
+    alignas (16) double s2[kMaxChannels] = {};
 };
 } // namespace larchmere
