@@ -2,12 +2,15 @@
 // played before, a reset engine must then sound exactly, bit for bit, like
 // one that has just been prepared, in every mode: nothing of the old tape,
 // the reverse recordings, the octave shifters or the diffusers may come back
-// as the new echoes reach the old material's boundary.
+// as the new echoes reach the old material's boundary. And the engine's two
+// builds of its loops (baseline and AVX2/FMA) must sound the same in every
+// mode but for rounding.
 
 #include "engine/echo/TapeDelayEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -40,7 +43,10 @@ Stereo music (int numSamples, unsigned seed)
     return signal;
 }
 
-void prepareWithSettings (TapeDelayEngine& engine, int mode, int heads)
+void prepareWithSettings (TapeDelayEngine& engine,
+                          int mode,
+                          int heads,
+                          bool wideBuild = instructions::processorRunsWideBuild())
 {
     engine.setRequestedMode (mode);
     engine.setHeads (heads);
@@ -48,7 +54,7 @@ void prepareWithSettings (TapeDelayEngine& engine, int mode, int heads)
     engine.setFeedbackTarget (0.7f);
     engine.setWidthTarget (0.5f);
     engine.setToneTarget (0.8f);
-    engine.prepare ({ kSampleRate });
+    engine.prepare ({ kSampleRate, kBlock, 2, wideBuild });
     engine.skipRampsToTargets();
 }
 
@@ -98,13 +104,61 @@ TEST_P (EngineReset, AResetEngineSoundsExactlyLikeAFreshOne)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Modes,
-                          EngineReset,
-                          ::testing::Values (ResetCase { "Tape", 0, 0 },
-                                             ResetCase { "TapeThreeHeads", 0, 3 },
-                                             ResetCase { "PingPong", 1, 0 },
-                                             ResetCase { "Reverse", 2, 0 },
-                                             ResetCase { "Octave", 3, 0 }),
-                          [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+const auto kModeCases = ::testing::Values (ResetCase { "Tape", 0, 0 },
+                                           ResetCase { "TapeThreeHeads", 0, 3 },
+                                           ResetCase { "PingPong", 1, 0 },
+                                           ResetCase { "Reverse", 2, 0 },
+                                           ResetCase { "Octave", 3, 0 });
+auto caseName (const ::testing::TestParamInfo<ResetCase>& caseInfo)
+{
+    return std::string (caseInfo.param.name);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, EngineReset, kModeCases, caseName);
+
+class EngineBuilds : public ::testing::TestWithParam<ResetCase>
+{
+};
+
+double rms (const std::vector<float>& x)
+{
+    auto sum = 0.0;
+    for (const auto v : x)
+        sum += double (v) * double (v);
+    return std::sqrt (sum / double (x.size()));
+}
+
+TEST_P (EngineBuilds, BaselineAndWideBuildsDifferOnlyByRounding)
+{
+    if (! instructions::processorRunsWideBuild())
+        GTEST_SKIP() << "this processor does not run the AVX2/FMA build";
+    const auto& param = GetParam();
+    TapeDelayEngine baseline;
+    TapeDelayEngine wide;
+    prepareWithSettings (baseline, param.mode, param.heads, false);
+    prepareWithSettings (wide, param.mode, param.heads, true);
+
+    const auto input = music (int (3.0 * kSampleRate) / kBlock * kBlock, 3u);
+    const auto fromBaseline = run (baseline, input);
+    const auto fromWide = run (wide, input);
+
+    if (param.mode == int (DelayMode::octave))
+    {
+        // The shifter picks its peaks, a choice that rounding can tip; after
+        // that the two builds' octaves run in different phases, at the same
+        // level.
+        EXPECT_NEAR (rms (fromWide.left) / rms (fromBaseline.left), 1.0, 0.02);
+        EXPECT_NEAR (rms (fromWide.right) / rms (fromBaseline.right), 1.0, 0.02);
+        return;
+    }
+    auto largest = 0.0f;
+    for (size_t i = 0; i < input.left.size(); ++i)
+        largest = std::max ({ largest,
+                              std::abs (fromBaseline.left[i] - fromWide.left[i]),
+                              std::abs (fromBaseline.right[i] - fromWide.right[i]) });
+    EXPECT_LT (largest, 1.0e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, EngineBuilds, kModeCases, caseName);
 } // namespace
 } // namespace larchmere
