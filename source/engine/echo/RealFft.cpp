@@ -2,6 +2,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace larchmere
@@ -28,6 +29,14 @@ struct RealFft::Plans
         // plans ran the transforms only about a quarter faster.
         forward = fftwf_plan_dft_r2c_1d (size, time, spectrum, FFTW_ESTIMATE);
         inverse = fftwf_plan_dft_c2r_1d (size, spectrum, time, FFTW_ESTIMATE);
+        // One round trip on silence here, so the first frame on the audio
+        // thread does not pay for the buffers' first touch.
+        std::fill (time, time + size, 0.0f);
+        if (forward != nullptr && inverse != nullptr)
+        {
+            fftwf_execute (forward);
+            fftwf_execute (inverse);
+        }
     }
 
     ~Plans()
