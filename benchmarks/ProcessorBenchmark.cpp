@@ -38,6 +38,7 @@ constexpr float kNoisePeak = 0.25118864f; // -12 dBFS
 constexpr int kLoadRepeats = 15;
 constexpr int kNumModes = 4;
 constexpr double kSwitchEverySeconds = 0.5;
+constexpr double kWorstBlocksRate = 48000.0; // the rate the worst blocks are timed at
 constexpr int kResetRepeats = 21;
 constexpr int kRepeats = 5;
 
@@ -280,13 +281,12 @@ struct BlockTimes
 
 BlockTimes timeBlocks (int preset, int blocks, int switchEvery, const juce::AudioBuffer<float>& music, int blockSize)
 {
-    constexpr double kSampleRate = 48000.0;
     Runner runner (blockSize);
     auto& processor = runner.processor;
-    processor.setRateAndBufferSizeDetails (kSampleRate, blockSize);
+    processor.setRateAndBufferSizeDetails (kWorstBlocksRate, blockSize);
     processor.presetManager.applyFactory (preset);
-    processor.prepareToPlay (kSampleRate, blockSize);
-    runner.process (music, 1.0, kSampleRate);
+    processor.prepareToPlay (kWorstBlocksRate, blockSize);
+    runner.process (music, 1.0, kWorstBlocksRate);
 
     auto timeOneBlock = [&]
     {
@@ -323,11 +323,10 @@ void keepFastest (std::vector<double>& fastest, const std::vector<double>& times
 // stretch are left out of the per-mode medians.
 WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuffer<float>& music, int blockSize)
 {
-    constexpr double kSampleRate = 48000.0;
     constexpr double kFadesSeconds = 0.02; // out and in again
-    const auto blocks = int (seconds * kSampleRate) / blockSize;
-    const auto switchEvery = std::max (4, int (kSwitchEverySeconds * kSampleRate) / blockSize);
-    const auto switchBlocks = int (std::ceil (kFadesSeconds * kSampleRate / blockSize)) + 1;
+    const auto blocks = int (seconds * kWorstBlocksRate) / blockSize;
+    const auto switchEvery = std::max (4, int (kSwitchEverySeconds * kWorstBlocksRate) / blockSize);
+    const auto switchBlocks = int (std::ceil (kFadesSeconds * kWorstBlocksRate / blockSize)) + 1;
 
     auto times = timeBlocks (preset, blocks, switchEvery, music, blockSize);
     for (int r = 1; r < kRepeats; ++r)
