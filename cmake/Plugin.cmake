@@ -46,8 +46,10 @@ target_compile_definitions(LarchmereTapeDelay
         JUCE_PLUGINHOST_VST3=1
         JUCE_MODAL_LOOPS_PERMITTED=1)
 
-# The octave shifter's transforms: FFTW, single precision (GPL-2.0-or-later).
+# The octave shifter's transforms: FFTW, single precision (GPL-2.0-or-later),
+# with its threads library (the same Debian package) for the planner's lock.
 pkg_check_modules(LARCHMERE_FFTW REQUIRED IMPORTED_TARGET fftw3f)
+find_library(LARCHMERE_FFTW_THREADS fftw3f_threads REQUIRED)
 
 target_link_libraries(LarchmereTapeDelay
     PRIVATE
@@ -55,6 +57,7 @@ target_link_libraries(LarchmereTapeDelay
         juce::juce_audio_formats
         juce::juce_dsp
         PkgConfig::LARCHMERE_FFTW
+        ${LARCHMERE_FFTW_THREADS}
     PUBLIC
         PkgConfig::LARCHMERE_SYSTEM_LIBS
         juce::juce_recommended_config_flags

@@ -247,7 +247,10 @@ TEST_F (ParameterLayoutTest, HostileTypedTextReadsAsItsWellFormedFormInsideTheRa
                                        "Tape\x80",
                                        "\xf0\x9f\x8e",
                                        "1e2147483648",
-                                       "-2147483648" };
+                                       "-2147483648",
+                                       "nan",
+                                       "-inf",
+                                       "1e99" };
     for (auto* parameter : processor->getParameters())
     {
         for (const auto& bytes : typedBytes)
@@ -261,6 +264,21 @@ TEST_F (ParameterLayoutTest, HostileTypedTextReadsAsItsWellFormedFormInsideTheRa
             const auto normalised = parameter->getValueForText (raw);
             EXPECT_TRUE (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f);
             EXPECT_EQ (normalised, parameter->getValueForText (textFromUntrustedBytes (bytes)));
+        }
+    }
+}
+
+// A host records what typed text becomes as automation: text that reads as
+// no finite number must not become NaN there, nor a clamp to one end.
+TEST_F (ParameterLayoutTest, NonFiniteNumbersTypedIntoANumberGiveItsDefault)
+{
+    for (const auto* id : { "delayTime", "delayFeedback", "delayTone", "delayDuck", "outputGain" })
+    {
+        auto& p = test::parameter (*processor, id);
+        for (const auto* text : { "nan", "NaN", "inf", "-inf", "1e99", "-1e99" })
+        {
+            SCOPED_TRACE (juce::String (id) + " " + text);
+            EXPECT_EQ (p.getValueForText (text), p.getDefaultValue());
         }
     }
 }

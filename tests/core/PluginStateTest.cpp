@@ -4,8 +4,11 @@
 #include "helpers/PluginStateHelpers.h"
 
 #include "core/state/ParameterIds.h"
+#include "core/state/PresetAttributes.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -395,6 +398,98 @@ TEST_F (PluginStateTest, BadBlobsChangeNothing)
         SCOPED_TRACE (c.what);
         processor.setStateInformation (c.blob.getData(), int (c.blob.getSize()));
         EXPECT_TRUE (stateXmlOf (processor)->isEquivalentTo (before.get(), false));
+    }
+}
+// Hostile states and preset documents, as a host project or a shared preset
+// file could carry them. Each is read as a state blob and, wrapped as a preset
+// document, from a preset file. The framework's own conversion would decode
+// any "base64:" attribute at the size its digits claim (a throw out of the
+// restore, or gigabytes copied) and let one placed before "value" replace it;
+// huge counts of IDs, attributes or elements made a restore take minutes.
+// Each case must come back at once with the values its row names; the time
+// guard is far above what any of them takes and only catches a hang.
+TEST_F (PluginStateTest, HostileStatesAndPresetDocumentsRestoreAtOnceToTheValuesTheyCarry)
+{
+    constexpr double kHangGuardMs = 10000.0;
+    constexpr float kBefore = 61.0f;
+    const auto mix = [] (const juce::String& extraAttributes)
+    { return "<PARAM id=\"delayMix\" " + extraAttributes + "/>"; };
+
+    // Each list far beyond its bound and still inside the size a state or a
+    // preset file may have, so that the count is what refuses it.
+    // Built in std::string: the framework's strings grow a few bytes at a
+    // time, which would make this set-up itself quadratic.
+    std::string manyIds, manyAttributes, manyParams;
+    for (int i = 0; i < 100000; ++i)
+        manyIds += (i == 0 ? "id" : ",id") + std::to_string (i);
+    for (int i = 0; i < 20000; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"\"";
+    for (int i = 0; i < 10000; ++i)
+        manyParams += "<PARAM id=\"p" + std::to_string (i) + "\" value=\"1\"/>";
+    const auto longName = juce::String::repeatedString ("n", 1000000);
+
+    struct Case
+    {
+        const char* what;
+        juce::String rootAttributes;
+        juce::String params;
+        float expectedMix; // kBefore: the document is refused as a whole
+        int expectedLocks = 0;
+        int expectedNameBytes = -1; // -1: not checked
+    };
+    const Case cases[] = {
+        { "a base64 attribute whose size is negative", "", mix ("value=\"30\" base64:x=\"-1.A\""), 30.0f },
+        { "a base64 attribute claiming 2 GiB", "", mix ("value=\"30\" base64:a=\"2147483647.\""), 30.0f },
+        { "a base64 value before the value", "", mix ("base64:value=\"1.AAAA\" value=\"30\""), 30.0f },
+        { "a base64 attribute on the root", "base64:preset=\"-1.A\"", mix ("value=\"30\""), 30.0f },
+        { "an unknown attribute on the root", "stateVersion=\"13\" extra=\"x\"", mix ("value=\"30\""), 30.0f },
+        { "100 000 distinct locked IDs",
+          "locked=\"" + juce::String (manyIds) + "\"",
+          mix ("value=\"30\""),
+          30.0f,
+          PresetAttributes::kMaxLockedIds },
+        { "20 000 attributes on one parameter", "", mix ("value=\"30\"" + juce::String (manyAttributes)), kBefore },
+        { "10 000 parameter elements", "", mix ("value=\"30\"") + juce::String (manyParams), kBefore },
+        { "a preset name of a megabyte",
+          "preset=\"" + longName + "\"",
+          mix ("value=\"30\""),
+          30.0f,
+          0,
+          int (PresetAttributes::kMaxNameBytes) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = "<Parameters " + c.rootAttributes + ">" + c.params + "</Parameters>";
+
+        setPlainValue (processor, id::delayMix, kBefore);
+        processor.presetManager.setLockedParameters ({});
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_NO_THROW (restoreFromText (processor, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + state));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, kHangGuardMs);
+        EXPECT_NEAR (plainValue (processor, id::delayMix), c.expectedMix, kPlainTolerance);
+        const auto snapshot = processor.presetManager.getSnapshot();
+        if (c.expectedMix != kBefore)
+            EXPECT_EQ (snapshot.lockedIds.size(), c.expectedLocks);
+        if (c.expectedNameBytes >= 0)
+            EXPECT_EQ (int (snapshot.name.getNumBytesAsUTF8()), c.expectedNameBytes);
+        const auto saved = stateXmlOf (processor);
+        ASSERT_NE (saved, nullptr);
+        for (int i = 0; i < saved->getNumAttributes(); ++i)
+            EXPECT_FALSE (saved->getAttributeName (i).startsWith ("base64:"));
+
+        const auto file = presets.root.getChildFile ("Tape Delay").getChildFile ("Hostile.larchmere-preset");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<LarchmerePreset product=\"Larchmere Tape Delay\" name=\"Hostile\">" + state +
+                              "</LarchmerePreset>");
+        setPlainValue (processor, id::delayMix, kBefore);
+        start = juce::Time::getMillisecondCounterHiRes();
+        bool loaded = false;
+        EXPECT_NO_THROW (loaded = processor.presetManager.loadPresetFile (file));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, kHangGuardMs);
+        EXPECT_EQ (loaded, c.expectedMix != kBefore);
+        EXPECT_NEAR (plainValue (processor, id::delayMix), c.expectedMix, kPlainTolerance);
     }
 }
 } // namespace

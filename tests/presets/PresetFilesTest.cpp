@@ -155,9 +155,12 @@ TEST_F (PresetFilesTest, SanitisedNamesCannotLeaveTheFolder)
         EXPECT_EQ (PresetManager::sanitisePresetName (c.typed), c.expected);
     }
 
+    // A pasted megabyte among them: cut before any work that grows with
+    // its length, it saves at once.
     for (const auto& typed : { juce::String::repeatedString ("x", 1000),
                                juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 1000),
-                               juce::String::repeatedString ("ab ", 400) })
+                               juce::String::repeatedString ("ab ", 400),
+                               juce::String::repeatedString ("\tmegabyte ", 100000) })
     {
         const auto name = PresetManager::sanitisePresetName (typed);
         EXPECT_FALSE (name.isEmpty());

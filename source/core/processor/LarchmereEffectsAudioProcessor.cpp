@@ -406,12 +406,16 @@ void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int 
     if (xml == nullptr)
         return;
 
+    auto attributes = larchmere::PresetAttributes::readFrom (*xml);
+    // Found before the restore lock is taken: listing the preset folders can
+    // be slow, and a preset load on another thread waits for that lock.
+    const auto presetFile = presetManager.findUserFileFor (attributes.presetName);
+
     // A preset load on another thread must not interleave with this restore.
     const juce::ScopedLock restoring (presetManager.restoreLock);
-    auto attributes = larchmere::PresetAttributes::readFrom (*xml);
     larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
     restoreLockedIds (attributes.lockedIds);
-    presetManager.restoreCurrent (attributes.presetName, attributes.modified);
+    presetManager.restoreCurrent (attributes.presetName, attributes.modified, presetFile);
 }
 
 void LarchmereEffectsAudioProcessor::restoreLockedIds (juce::StringArray& restored)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 namespace larchmere
@@ -102,10 +103,16 @@ bool leadingWholeNumberIsNonZero (const juce::String& text)
 // bytes, a VST3 host UTF-16 that can carry lone surrogates. Each function
 // here reads the text only after the gate has made it well-formed (numbers
 // with their exponents bounded), and otherwise as the framework's default for
-// the type does.
-float numberFromText (const juce::String& text)
+// the type does. Text that reads as no finite number ("nan", "inf", 1e99
+// beyond a float) gives the parameter's default: a host records whatever
+// comes back as automation, and NaN there would reach every later block.
+std::function<float (const juce::String&)> numberFromText (float defaultValue)
 {
-    return withBoundedExponents (withWellFormedUtf8 (text)).getFloatValue();
+    return [defaultValue] (const juce::String& text)
+    {
+        const auto value = withBoundedExponents (withWellFormedUtf8 (text)).getFloatValue();
+        return std::isfinite (value) ? value : defaultValue;
+    };
 }
 
 bool switchFromText (const juce::String& untrustedText)
@@ -137,7 +144,8 @@ std::unique_ptr<juce::AudioParameterFloat> percentParameter (const char* id, con
         name,
         juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f),
         defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel ("%").withValueFromStringFunction (numberFromText));
+        juce::AudioParameterFloatAttributes().withLabel ("%").withValueFromStringFunction (
+            numberFromText (defaultValue)));
 }
 
 std::unique_ptr<juce::AudioParameterFloat> steppedParameter (const char* id,
@@ -153,7 +161,8 @@ std::unique_ptr<juce::AudioParameterFloat> steppedParameter (const char* id,
         name,
         juce::NormalisableRange<float> (low, high, step),
         defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (label).withValueFromStringFunction (numberFromText));
+        juce::AudioParameterFloatAttributes().withLabel (label).withValueFromStringFunction (
+            numberFromText (defaultValue)));
 }
 
 std::unique_ptr<juce::AudioParameterFloat>
@@ -263,14 +272,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (switchParameter (id::delayOn, "Delay", true));
+    constexpr float kDefaultDelayTimePosition = 5.0f;
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id::delayTime, kParameterVersionHint },
         "Delay Time",
         juce::NormalisableRange<float> (0.0f, 9.0f),
-        5.0f,
+        kDefaultDelayTimePosition,
         juce::AudioParameterFloatAttributes()
             .withStringFromValueFunction ([] (float value, int) { return delayTimeText (value); })
-            .withValueFromStringFunction (numberFromText)));
+            .withValueFromStringFunction (numberFromText (kDefaultDelayTimePosition))));
     layout.add (choiceParameter (id::delayNote, "Delay Note", delayNoteChoices()));
     layout.add (switchParameter (id::delaySync, "Delay Sync", true));
     layout.add (percentParameter (id::delayFeedback, "Feedback", 25.0f));

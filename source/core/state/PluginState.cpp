@@ -1,10 +1,13 @@
 #include "core/state/PluginState.h"
 
+#include "core/state/PresetAttributes.h"
 #include "core/state/UntrustedText.h"
 #include "core/state/XmlPreflight.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 namespace larchmere
 {
@@ -16,8 +19,13 @@ constexpr const char* kValueAttribute = StateXml::kValueAttribute;
 constexpr const char* kParamTag = StateXml::kParamTag;
 constexpr int kVersionWhenMissing = 1;
 
-// Our documents nest two levels deep; anything far deeper is hostile.
-constexpr int kMaxXmlNesting = 64;
+// Our documents nest two levels deep, hold a few dozen elements and carry
+// at most four attributes on one; a sibling edition's state a few hundred
+// of each. Anything far beyond that is hostile.
+constexpr XmlPreflight::Limits kDocumentLimits { 64, 4096, 64, 8192 };
+
+// A saved state is a few kilobytes; a blob of text far larger is not ours.
+constexpr size_t kMaxStateTextBytes = 1 << 20;
 
 // Version 1 listed "1/4T" before "1/8D"; version 2 swapped them.
 constexpr int kNoteSwapStep = 1;
@@ -52,19 +60,6 @@ double roundHalfToEven (double value)
     return juce::exactlyEqual (std::fmod (down, 2.0), 0.0) ? down : down + 1.0;
 }
 
-// The tree connects a parameter to the last child carrying its ID, so a
-// duplicate would bypass the value checks made on the first one.
-void removeLaterDuplicates (juce::XmlElement& xml, const juce::String& id, const juce::XmlElement* first)
-{
-    for (auto* child = xml.getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        if (child != first && child->getStringAttribute (kIdAttribute) == id)
-            xml.removeChildElement (child, true);
-        child = next;
-    }
-}
-
 bool hasFiniteValue (const juce::XmlElement& child)
 {
     return child.hasAttribute (kValueAttribute) && std::isfinite (readValueAttribute (child, 0.0));
@@ -86,27 +81,6 @@ double plainDefault (const juce::RangedAudioParameter& parameter)
     const auto& range = parameter.getNormalisableRange();
     const auto normalised = juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue());
     return double (range.snapToLegalValue (range.convertFrom0to1 (normalised)));
-}
-
-// A damaged state can repeat an attribute. The reads here take the first,
-// the value tree the last, and the state saved next would restore to
-// something else; only the first is kept.
-void dropRepeatedAttributes (juce::XmlElement& element)
-{
-    juce::StringArray order, values;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto name = element.getAttributeName (i);
-        if (order.contains (name))
-            continue;
-        order.add (name);
-        values.add (element.getAttributeValue (i));
-    }
-    if (order.size() == element.getNumAttributes())
-        return;
-    element.removeAllAttributes();
-    for (int i = 0; i < order.size(); ++i)
-        element.setAttribute (order[i], values[i]);
 }
 
 // The tree sends nothing when a restored value equals the current one after
@@ -133,7 +107,6 @@ void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter&
     auto* child = StateXml::findChildWithId (xml, id);
     if (child != nullptr)
     {
-        removeLaterDuplicates (xml, id, child);
         if (hasFiniteValue (*child))
         {
             // The tree reads the value text itself when it installs the state.
@@ -148,6 +121,43 @@ void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter&
         child->setAttribute (kIdAttribute, id);
     }
     child->setAttribute (kValueAttribute, plainDefault (parameter));
+}
+
+// The parameter tree's state built from what we read and nothing else: the
+// root attributes the plug-in writes, and for each parameter element its ID
+// and value. The framework's own conversion would decode any attribute named
+// "base64:..." at the size its text claims (one such attribute can ask for
+// gigabytes or throw), so unknown attributes are never handed to it. Reads
+// take an attribute's first occurrence and a parameter's first element, as
+// the migration and the value checks do, so a damaged state that repeats
+// either restores what was checked.
+juce::ValueTree stateTreeFrom (const juce::XmlElement& xml)
+{
+    const juce::Identifier rootAttributes[] = { kVersionAttribute,
+                                                PresetAttributes::kPresetAttribute,
+                                                PresetAttributes::kPresetModifiedAttribute,
+                                                PresetAttributes::kLockedAttribute };
+    juce::ValueTree state (stateRootTag);
+    for (const auto& name : rootAttributes)
+        if (xml.hasAttribute (name.toString()))
+            state.setProperty (name, xml.getStringAttribute (name.toString()), nullptr);
+
+    std::unordered_set<std::string> seenIds;
+    for (const auto* child : xml.getChildIterator())
+    {
+        if (! child->hasAttribute (kIdAttribute))
+            continue;
+        const auto id = child->getStringAttribute (kIdAttribute);
+        if (! seenIds.insert (id.toStdString()).second)
+            continue;
+
+        juce::ValueTree parameter (child->getTagName());
+        parameter.setProperty (kIdAttribute, id, nullptr);
+        if (child->hasAttribute (kValueAttribute))
+            parameter.setProperty (kValueAttribute, child->getStringAttribute (kValueAttribute), nullptr);
+        state.appendChild (parameter, nullptr);
+    }
+    return state;
 }
 
 void swapNoteIndices (juce::XmlElement& xml)
@@ -198,7 +208,7 @@ double readValueAttribute (const juce::XmlElement& element, double valueWhenMiss
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& untrustedText)
 {
     const auto text = withWellFormedUtf8 (untrustedText);
-    if (! XmlPreflight::accepts (text, kMaxXmlNesting))
+    if (! XmlPreflight::accepts (text, kDocumentLimits))
         return nullptr;
     return juce::XmlDocument (text).getDocumentElement();
 }
@@ -215,8 +225,12 @@ std::unique_ptr<juce::XmlElement> parseStateBlob (const void* data, int sizeInBy
     if (length <= 0)
         return nullptr;
 
+    const auto textBytes = size_t (juce::jmin (sizeInBytes - kHeaderBytes, length));
+    if (textBytes > kMaxStateTextBytes)
+        return nullptr;
+
     const auto* text = static_cast<const char*> (data) + kHeaderBytes;
-    return parseUntrustedXml (textFromUntrustedBytes (text, size_t (juce::jmin (sizeInBytes - kHeaderBytes, length))));
+    return parseUntrustedXml (textFromUntrustedBytes (text, textBytes));
 }
 
 std::unique_ptr<juce::XmlElement> createStateXml (juce::AudioProcessorValueTreeState& tree, int version)
@@ -235,14 +249,6 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
     if (! xml.getTagName().equalsIgnoreCase (stateRootTag))
         return;
 
-    // Saved again under the tree's own spelling of the tag.
-    xml.setTagName (stateRootTag);
-    // Text between elements has no place in a value tree.
-    xml.deleteAllTextElements();
-    dropRepeatedAttributes (xml);
-    for (auto* child : xml.getChildIterator())
-        dropRepeatedAttributes (*child);
-
     StateXml::migrate (xml, readStateVersion (xml, version), version, migrate);
 
     for (auto* parameter : tree.processor.getParameters())
@@ -250,7 +256,7 @@ void restoreStateXml (juce::AudioProcessorValueTreeState& tree,
             completeParameter (xml, *ranged);
 
     xml.setAttribute (kVersionAttribute, version);
-    tree.replaceState (juce::ValueTree::fromXml (xml));
+    tree.replaceState (stateTreeFrom (xml));
     reportRestoredValues (tree);
 }
 

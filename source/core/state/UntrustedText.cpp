@@ -110,6 +110,21 @@ juce::String withWellFormedUtf8 (const juce::String& text)
     return isWellFormedUtf8 (raw, size) ? text : textFromUntrustedBytes (raw, size);
 }
 
+juce::String withAtMostBytes (const juce::String& wellFormedText, size_t maxBytes)
+{
+    const auto* raw = wellFormedText.toRawUTF8();
+    const auto size = lengthBeforeZero (raw, maxBytes + 1);
+    if (size <= maxBytes)
+        return wellFormedText;
+
+    // Back up over continuation bytes to the start of the character that
+    // would be cut.
+    auto end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char> (raw[end]) & 0xc0) == kContinuationLow)
+        --end;
+    return textFromUntrustedBytes (raw, end);
+}
+
 juce::String withBoundedExponents (const juce::String& numberText)
 {
     const std::string_view text (numberText.toRawUTF8());

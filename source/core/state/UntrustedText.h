@@ -44,6 +44,11 @@ inline juce::String textFromUntrustedBytes (const juce::MemoryBlock& bytes)
 // re-encoded through the same gate. Reads only the raw bytes up to the zero.
 juce::String withWellFormedUtf8 (const juce::String& text);
 
+// The well-formed text cut to at most maxBytes bytes of UTF-8, at a character
+// boundary. Reads only the bytes it keeps, so a name of a megabyte costs no
+// more than a short one.
+juce::String withAtMostBytes (const juce::String& wellFormedText, size_t maxBytes);
+
 // True when the bytes are entirely well-formed UTF-8 with no zero byte.
 bool isWellFormedUtf8 (const void* data, size_t numBytes) noexcept;
 

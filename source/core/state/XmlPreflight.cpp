@@ -57,14 +57,14 @@ char lowerAscii (char c)
 }
 } // namespace
 
-bool XmlPreflight::accepts (const juce::String& text, int maxNesting)
+bool XmlPreflight::accepts (const juce::String& text, const Limits& limits)
 {
     const auto* raw = text.toRawUTF8();
-    return XmlPreflight ({ raw, std::strlen (raw) }, maxNesting).readDocument();
+    return XmlPreflight ({ raw, std::strlen (raw) }, limits).readDocument();
 }
 
-XmlPreflight::XmlPreflight (std::string_view textToRead, int maxNestingToAllow)
-    : text (textToRead), maxNesting (maxNestingToAllow)
+XmlPreflight::XmlPreflight (std::string_view textToRead, const Limits& limitsToKeep)
+    : text (textToRead), limits (limitsToKeep)
 {
 }
 
@@ -126,10 +126,10 @@ bool XmlPreflight::readDocument()
 bool XmlPreflight::readOpeningTag()
 {
     ++pos;
-    if (readName() == 0)
+    if (readName() == 0 || ++elements > limits.maxElements)
         return false;
 
-    for (;;)
+    for (int onThisElement = 0;; ++onThisElement)
     {
         skipSpaces();
         if (startsWith ("/>"))
@@ -140,9 +140,9 @@ bool XmlPreflight::readOpeningTag()
         if (at ('>'))
         {
             ++pos;
-            return ++depth <= maxNesting;
+            return ++depth <= limits.maxNesting;
         }
-        if (readName() == 0)
+        if (onThisElement >= limits.maxAttributesPerElement || ++attributes > limits.maxAttributes || readName() == 0)
             return false;
         skipSpaces();
         if (! at ('='))

@@ -14,6 +14,13 @@
 // reads elements recursively, so deep nesting exhausts the stack. This check
 // accepts the plain grammar our documents use and refuses everything else, so
 // an accepted document nests exactly as deep as counted here.
+//
+// It also bounds how many elements a document holds and how many attributes
+// an element carries. The framework finds an attribute by walking the
+// element's list, keeps every attribute name in one process-wide sorted pool,
+// and our readers find a parameter by walking the children, so work on a
+// document grows with the square of those counts; a document far beyond
+// anything we write is refused before that work starts.
 
 #include <juce_core/juce_core.h>
 
@@ -24,12 +31,20 @@ namespace larchmere
 class XmlPreflight
 {
 public:
+    struct Limits
+    {
+        int maxNesting = 0;
+        int maxElements = 0;
+        int maxAttributesPerElement = 0;
+        int maxAttributes = 0; // in the whole document
+    };
+
     // True when `text` (already well-formed UTF-8) is one complete document
-    // in the plain grammar, nested at most `maxNesting` elements deep.
-    static bool accepts (const juce::String& text, int maxNesting);
+    // in the plain grammar within the limits.
+    static bool accepts (const juce::String& text, const Limits& limits);
 
 private:
-    XmlPreflight (std::string_view text, int maxNesting);
+    XmlPreflight (std::string_view text, const Limits& limits);
 
     bool readDocument();
     bool readOpeningTag();
@@ -44,8 +59,10 @@ private:
     bool at (char c) const;
 
     const std::string_view text;
-    const int maxNesting;
+    const Limits limits;
     size_t pos = 0;
     int depth = 0;
+    int elements = 0;
+    int attributes = 0;
 };
 } // namespace larchmere

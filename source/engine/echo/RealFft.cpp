@@ -14,6 +14,15 @@ std::mutex& plannerLock()
     static std::mutex lock;
     return lock;
 }
+
+// FFTW keeps one planner per process, shared with every other plug-in in the
+// host that uses the same library; our lock orders only our own calls. This
+// puts the library's own lock around every planner call, whoever makes it.
+void makePlannerThreadSafe()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
+}
 } // namespace
 
 struct RealFft::Plans
@@ -23,6 +32,7 @@ struct RealFft::Plans
     {
         if (time == nullptr || spectrum == nullptr)
             return;
+        makePlannerThreadSafe();
         const std::lock_guard<std::mutex> guard (plannerLock());
         // Estimated, not measured, plans: measuring took about a second at
         // 4096 points, far too long for a host loading the plug-in, and its

@@ -200,6 +200,10 @@ void PresetBarActions::showSaveDialog()
                                                        juce::MessageBoxIconType::NoIcon,
                                                        &owner);
     window->addTextEditor ("name", initialName);
+    // A paste of any length is cut as it arrives: the editor's own string
+    // work grows with the square of its length, and no longer name can be
+    // saved.
+    window->getTextEditor ("name")->setInputRestrictions (int (PresetLibrary::kMaxNameBytes));
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 

@@ -2,6 +2,7 @@
 
 #include "core/state/ParameterIds.h"
 #include "core/state/PluginState.h"
+#include "core/state/PresetAttributes.h"
 #include "core/state/UntrustedText.h"
 #include "presets/library/PresetFileReader.h"
 #include "presets/library/PresetLibrary.h"
@@ -46,8 +47,9 @@ std::optional<PresetDocument> PresetDocument::read (const juce::File& file)
 
     PresetDocument document;
     document.product = root->getStringAttribute (kProductAttribute);
-    document.name = root->hasAttribute (kNameAttribute) ? root->getStringAttribute (kNameAttribute)
-                                                        : PresetLibrary::nameFromFile (file);
+    const auto name = root->hasAttribute (kNameAttribute) ? root->getStringAttribute (kNameAttribute)
+                                                          : PresetLibrary::nameFromFile (file);
+    document.name = withAtMostBytes (name, PresetAttributes::kMaxNameBytes);
     document.state = std::make_unique<juce::XmlElement> (*stateElement);
     return std::optional<PresetDocument> (std::move (document));
 }

@@ -5,6 +5,7 @@
 #include "presets/library/PresetFolderReader.h"
 
 #include <algorithm>
+#include <string>
 
 namespace larchmere::presets
 {
@@ -13,20 +14,21 @@ namespace
 constexpr const char* kPresetsFolder = "Presets";
 constexpr const char* kProductPrefix = "Larchmere ";
 
-// The file stem stays well inside the 255-byte name limit of common file
-// systems once the extension is added.
-constexpr size_t kMaxPresetNameBytes = 180;
+// A typed or pasted name is cut to this many bytes before any other work:
+// room for the spaces and control characters that are removed, and a bound
+// on the framework's string routines, which grow a string a few bytes at a
+// time.
+constexpr size_t kMaxTypedNameBytes = 4 * PresetLibrary::kMaxNameBytes;
 
+// Control characters are all ASCII, so dropping their bytes leaves every
+// multi-byte sequence whole.
 juce::String removeControlCharacters (const juce::String& text)
 {
-    juce::String result;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (c >= 0x20 && c != 0x7f)
-            result << juce::String::charToString (c);
-    }
-    return result;
+    std::string kept;
+    for (const auto* p = text.toRawUTF8(); *p != 0; ++p)
+        if (static_cast<unsigned char> (*p) >= 0x20 && *p != 0x7f)
+            kept += *p;
+    return textFromUntrustedBytes (kept);
 }
 } // namespace
 
@@ -131,10 +133,9 @@ juce::String PresetLibrary::sanitiseName (const juce::String& typedName)
     // A typed name can hold bytes that are not UTF-8 (pasted, or sent by a
     // host's key events); the framework's trimming and character counting
     // assume it does not.
-    auto name = juce::File::createLegalFileName (removeControlCharacters (withWellFormedUtf8 (typedName).trim()));
+    const auto bounded = withAtMostBytes (withWellFormedUtf8 (typedName), kMaxTypedNameBytes);
+    auto name = juce::File::createLegalFileName (removeControlCharacters (bounded.trim()));
     name = name.trimCharactersAtStart (". ").trim();
-    while (name.getNumBytesAsUTF8() > kMaxPresetNameBytes)
-        name = name.dropLastCharacters (1).trimEnd();
-    return name;
+    return withAtMostBytes (name, kMaxNameBytes).trimEnd();
 }
 } // namespace larchmere::presets

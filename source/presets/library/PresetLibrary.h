@@ -20,6 +20,10 @@ class PresetLibrary
 public:
     static constexpr const char* kFileExtension = ".larchmere-preset";
 
+    // The longest file stem a name becomes: well inside the 255-byte name
+    // limit of common file systems once the extension is added.
+    static constexpr size_t kMaxNameBytes = 180;
+
     PresetLibrary (const juce::String& productName, const juce::StringArray& siblingProducts, const juce::File& root);
 
     // "Larchmere DSP/Presets" in the per-user application-data folder (on

@@ -125,26 +125,30 @@ void PresetManager::setCurrent (const juce::String& name, int factoryIndex, cons
     valuesWhenCurrent = std::move (values);
 }
 
+int PresetManager::factoryIndexNamed (const juce::String& name) const
+{
+    for (int i = 0; i < getNumFactoryPresets(); ++i)
+        if (factoryPresets[size_t (i)].name == name)
+            return i;
+    return -1;
+}
+
+juce::String PresetManager::findUserFileFor (const juce::String& name) const
+{
+    if (name.isEmpty() || factoryIndexNamed (name) >= 0)
+        return {};
+    return library.findFileNamed (name);
+}
+
 void PresetManager::restoreCurrent (const juce::String& name, bool modified)
 {
-    int factoryIndex = -1;
-    juce::String file;
+    restoreCurrent (name, modified, findUserFileFor (name));
+}
 
-    if (name.isNotEmpty())
-    {
-        for (int i = 0; i < getNumFactoryPresets(); ++i)
-        {
-            if (factoryPresets[size_t (i)].name == name)
-            {
-                factoryIndex = i;
-                break;
-            }
-        }
-        if (factoryIndex < 0)
-            file = library.findFileNamed (name);
-    }
-
-    setCurrent (name, factoryIndex, file);
+void PresetManager::restoreCurrent (const juce::String& name, bool modified, const juce::String& userFile)
+{
+    const auto factoryIndex = name.isEmpty() ? -1 : factoryIndexNamed (name);
+    setCurrent (name, factoryIndex, factoryIndex < 0 ? userFile : juce::String());
 
     if (modified)
     {

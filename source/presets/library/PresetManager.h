@@ -57,7 +57,15 @@ public:
     void applyFactory (int index);
     bool isModified() const;
     void setCurrent (const juce::String& name, int factoryIndex, const juce::String& file);
+    // Records `name` as current with the values it has now: a factory
+    // preset by its index, any other name with its user file.
     void restoreCurrent (const juce::String& name, bool modified);
+    // The same with the user file already found by findUserFileFor, so that
+    // a caller holding restoreLock does no file-system work under it.
+    void restoreCurrent (const juce::String& name, bool modified, const juce::String& userFile);
+    // The file of the user preset a restored name points to; empty for a
+    // factory preset's name or when there is none. Lists the preset folders.
+    juce::String findUserFileFor (const juce::String& name) const;
 
     // Name, file, modified flag and locks read in one hold of the lock, so
     // that what is saved together was also current together.
@@ -111,6 +119,7 @@ public:
     juce::CriticalSection restoreLock;
 
 private:
+    int factoryIndexNamed (const juce::String& name) const;
     std::vector<float> readNormalisedValues() const;
     static void setNormalised (juce::RangedAudioParameter& parameter, float target);
     juce::String writePresetFile (const juce::String& name, const juce::File& file);

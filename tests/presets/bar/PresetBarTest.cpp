@@ -224,6 +224,11 @@ TEST_F (PresetBarTest, SaveWithAFactoryPresetAsksForANameInAnEmptyField)
     EXPECT_TRUE (window.getButton (0)->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_TRUE (window.getButton (1)->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
 
+    // A pasted megabyte arrives cut to the longest name a preset can have.
+    auto& field = *window.getTextEditor ("name");
+    field.insertTextAtCaret (juce::String::repeatedString ("x", 1000000));
+    EXPECT_EQ (field.getTotalNumChars(), int (larchmere::presets::PresetLibrary::kMaxNameBytes));
+
     answerSaveDialog ("My Dub");
     EXPECT_TRUE (ownFile ("My Dub").existsAsFile());
     EXPECT_EQ (currentName(), "My Dub");
