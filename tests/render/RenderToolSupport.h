@@ -14,6 +14,7 @@ struct ToolRun
 {
     int exitCode = -1;
     juce::String output; // stdout and stderr together
+    bool finishedInTime = true;
 };
 
 inline ToolRun runTool (const juce::StringArray& arguments)
@@ -27,6 +28,25 @@ inline ToolRun runTool (const juce::StringArray& arguments)
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
     run.exitCode = int (process.getExitCode());
+    return run;
+}
+
+// Runs the tool and kills it if it has not finished within `timeoutMs`, for
+// inputs that could leave it hanging. Its output must fit in the pipe's
+// buffer, as the tool's messages do.
+inline ToolRun runToolWithin (const juce::StringArray& arguments, int timeoutMs)
+{
+    juce::StringArray command { LARCHMERE_RENDER_TOOL };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    ToolRun run;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.finishedInTime = process.waitForProcessToFinish (timeoutMs);
+    if (! run.finishedInTime)
+        process.kill();
+    run.output = process.readAllProcessOutput();
+    run.exitCode = run.finishedInTime ? int (process.getExitCode()) : -1;
     return run;
 }
 
