@@ -30,11 +30,25 @@ void name (Bytes& out, const char* fourCharacters)
     out.write (fourCharacters, 4);
 }
 
-// A RIFF chunk: its name, the length it declares, and the body it really has.
-void chunk (Bytes& out, const char* chunkName, juce::uint32 declaredLength, const juce::MemoryBlock& body)
+enum class Order
+{
+    riff,
+    aiff
+};
+
+// A chunk: its name, the length it declares (little-endian in RIFF,
+// big-endian in AIFF), and the body it really has.
+void chunk (Bytes& out,
+            const char* chunkName,
+            juce::uint32 declaredLength,
+            const juce::MemoryBlock& body,
+            Order order = Order::riff)
 {
     name (out, chunkName);
-    out.writeInt (int (declaredLength));
+    if (order == Order::riff)
+        out.writeInt (int (declaredLength));
+    else
+        out.writeIntBigEndian (int (declaredLength));
     out << body;
     if ((body.getSize() & 1) != 0)
         out.writeByte (0);
@@ -125,16 +139,6 @@ juce::MemoryBlock rf64 (juce::uint64 declaredDataBytes, int heldFrames)
     return riff (body.getMemoryBlock(), "RF64");
 }
 
-// An AIFF chunk: big-endian length.
-void aiffChunk (Bytes& out, const char* chunkName, juce::uint32 declaredLength, const juce::MemoryBlock& body)
-{
-    name (out, chunkName);
-    out.writeIntBigEndian (int (declaredLength));
-    out << body;
-    if ((body.getSize() & 1) != 0)
-        out.writeByte (0);
-}
-
 // 48 kHz as an 80-bit extended float, or a rate of about 10^300 Hz.
 juce::MemoryBlock extendedRate (bool absurd)
 {
@@ -164,8 +168,8 @@ juce::MemoryBlock aiff (juce::uint32 declaredFrames,
     Bytes body;
     name (body, "AIFF");
     body << chunkBeforeComm;
-    aiffChunk (body, "COMM", juce::uint32 (comm.getDataSize()), comm.getMemoryBlock());
-    aiffChunk (body, "SSND", 8 + declaredFrames * 2, sound.getMemoryBlock());
+    chunk (body, "COMM", juce::uint32 (comm.getDataSize()), comm.getMemoryBlock(), Order::aiff);
+    chunk (body, "SSND", 8 + declaredFrames * 2, sound.getMemoryBlock(), Order::aiff);
 
     Bytes out;
     name (out, "FORM");
@@ -177,7 +181,7 @@ juce::MemoryBlock aiff (juce::uint32 declaredFrames,
 juce::MemoryBlock lyingAiffChunk()
 {
     Bytes out;
-    aiffChunk (out, "ANNO", 0x7ffffff0, text ("recorded on a Tuesday"));
+    chunk (out, "ANNO", 0x7ffffff0, text ("recorded on a Tuesday"), Order::aiff);
     return out.getMemoryBlock();
 }
 

@@ -17,13 +17,18 @@ struct ToolRun
     bool finishedInTime = true;
 };
 
-inline ToolRun runTool (const juce::StringArray& arguments)
+inline bool startTool (juce::ChildProcess& process, const juce::StringArray& arguments)
 {
     juce::StringArray command { LARCHMERE_RENDER_TOOL };
     command.addArray (arguments);
+    return process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+}
+
+inline ToolRun runTool (const juce::StringArray& arguments)
+{
     juce::ChildProcess process;
     ToolRun run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! startTool (process, arguments))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
@@ -36,11 +41,9 @@ inline ToolRun runTool (const juce::StringArray& arguments)
 // buffer, as the tool's messages do.
 inline ToolRun runToolWithin (const juce::StringArray& arguments, int timeoutMs)
 {
-    juce::StringArray command { LARCHMERE_RENDER_TOOL };
-    command.addArray (arguments);
     juce::ChildProcess process;
     ToolRun run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! startTool (process, arguments))
         return run;
     run.finishedInTime = process.waitForProcessToFinish (timeoutMs);
     if (! run.finishedInTime)
