@@ -6,6 +6,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <vector>
+
 struct AudioFileLayout
 {
     enum class Verdict
@@ -29,7 +32,7 @@ struct AudioFileLayout
     juce::int64 declaredFrames = 0;
     juce::int64 heldFrames = 0; // whole frames present in the file; FLAC: known only once decoded
 
-    juce::MemoryBlock streamInfo; // FLAC only: the STREAMINFO block's body
+    std::vector<std::uint8_t> streamInfo; // FLAC only: the STREAMINFO block's body
 
     int bytesPerFrame() const noexcept { return numChannels * (bitsPerSample / 8); }
 

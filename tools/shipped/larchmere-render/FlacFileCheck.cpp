@@ -2,6 +2,7 @@
 
 #include "AudioFileBytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -88,10 +89,10 @@ AudioFileLayout FlacFileCheck::read (juce::InputStream& source)
         {
             if (type != kStreamInfoType || length != kStreamInfoBytes)
                 return AudioFileLayout::refused (Verdict::damaged, "it does not start with a STREAMINFO block");
-            layout.streamInfo.setSize (kStreamInfoBytes);
-            if (! AudioFileBytes::read (source, body, layout.streamInfo.getData(), kStreamInfoBytes))
+            layout.streamInfo.resize (kStreamInfoBytes);
+            if (! AudioFileBytes::read (source, body, layout.streamInfo.data(), kStreamInfoBytes))
                 return AudioFileLayout::refused (Verdict::damaged, "its STREAMINFO block is cut short");
-            readStreamInfo (static_cast<const std::uint8_t*> (layout.streamInfo.getData()), layout);
+            readStreamInfo (layout.streamInfo.data(), layout);
         }
         position = body + length;
     }
@@ -104,15 +105,14 @@ AudioFileLayout FlacFileCheck::read (juce::InputStream& source)
 
 juce::MemoryBlock FlacFileCheck::canonicalHeader (const AudioFileLayout& layout)
 {
-    juce::MemoryBlock info (layout.streamInfo);
-    auto* bytes = static_cast<std::uint8_t*> (info.getData());
-    bytes[kTotalSamplesByte] &= 0xf0;
-    std::memset (bytes + kTotalSamplesByte + 1, 0, 4);
+    auto info = layout.streamInfo;
+    info[kTotalSamplesByte] &= 0xf0;
+    std::fill (info.begin() + kTotalSamplesByte + 1, info.begin() + kTotalSamplesByte + 5, 0);
 
     juce::MemoryOutputStream out;
     out.write ("fLaC", kMagicBytes);
     const std::uint8_t header[kBlockHeaderBytes] = { kLastBlockFlag | kStreamInfoType, 0, 0, kStreamInfoBytes };
     out.write (header, kBlockHeaderBytes);
-    out.write (info.getData(), info.getSize());
+    out.write (info.data(), info.size());
     return out.getMemoryBlock();
 }
