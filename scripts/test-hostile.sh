@@ -16,7 +16,7 @@ source "$(dirname "$0")/common.sh"
 
 tsan_dir=${LARCHMERE_TSAN_BUILD_DIR:-$repo_root/build-tsan}
 fuzz_runs=${LARCHMERE_FUZZ_RUNS:-20000}
-fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet)
+fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet AudioFile)
 [ -n "${LARCHMERE_FUZZ_ONLY:-}" ] && fuzzers=("$LARCHMERE_FUZZ_ONLY")
 
 echo "== fuzz build"

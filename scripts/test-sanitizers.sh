@@ -14,7 +14,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet)
+fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet AudioFile)
 outside_input_tests='UntrustedTextTest.*:PluginStateTest.*:StateMigrationTest.*:PresetFilesTest.*'
 outside_input_tests+=':PresetManagerTest.*:PresetSaveFailureTest.*:ParameterLayoutTest.*:ParameterTextTest.*'
 outside_input_tests+=':CutTextToValue.*:FaceplateLayout.*:EditorSettings.*'

@@ -14,19 +14,42 @@ struct ToolRun
 {
     int exitCode = -1;
     juce::String output; // stdout and stderr together
+    bool finishedInTime = true;
 };
 
-inline ToolRun runTool (const juce::StringArray& arguments)
+inline bool startTool (juce::ChildProcess& process, const juce::StringArray& arguments)
 {
     juce::StringArray command { LARCHMERE_RENDER_TOOL };
     command.addArray (arguments);
+    return process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+}
+
+inline ToolRun runTool (const juce::StringArray& arguments)
+{
     juce::ChildProcess process;
     ToolRun run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! startTool (process, arguments))
         return run;
     run.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
     run.exitCode = int (process.getExitCode());
+    return run;
+}
+
+// Runs the tool and kills it if it has not finished within `timeoutMs`, for
+// inputs that could leave it hanging. Its output must fit in the pipe's
+// buffer, as the tool's messages do.
+inline ToolRun runToolWithin (const juce::StringArray& arguments, int timeoutMs)
+{
+    juce::ChildProcess process;
+    ToolRun run;
+    if (! startTool (process, arguments))
+        return run;
+    run.finishedInTime = process.waitForProcessToFinish (timeoutMs);
+    if (! run.finishedInTime)
+        process.kill();
+    run.output = process.readAllProcessOutput();
+    run.exitCode = run.finishedInTime ? int (process.getExitCode()) : -1;
     return run;
 }
 

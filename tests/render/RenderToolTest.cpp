@@ -462,8 +462,17 @@ TEST_F (RenderToolTest, ScreenshotWritesTheEditorAtEachWindowSize)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display (ctest runs under xvfb-run)";
 
+    // A link planted at a picture's name is replaced, and the file it
+    // points to is left as it was.
+    ASSERT_TRUE (file ("shots").createDirectory());
+    file ("victim.txt").replaceWithText ("the user's own file");
+    ASSERT_EQ (symlink (path ("victim.txt").toRawUTF8(), path ("shots/editor-125.png").toRawUTF8()), 0);
+
     const auto run = runTool ({ "--screenshot", path ("shots"), "--preset", "Dub Echo", "--set", "delaySync=1", "-q" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (file ("victim.txt").loadFileAsString(), "the user's own file");
+    EXPECT_FALSE (file ("shots/editor-125.png").isSymbolicLink());
+    EXPECT_EQ (file ("shots").findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 3);
 
     struct Expected
     {

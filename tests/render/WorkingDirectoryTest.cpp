@@ -63,8 +63,8 @@ TEST (WorkingDirectory, FolderNamesArriveAsWellFormedText)
 
         const auto expected = scratch.getFullPathName() + "/" + juce::String::fromUTF8 (c.expected.c_str());
         EXPECT_EQ (WorkingDirectory::get().getFullPathName(), expected);
-        EXPECT_EQ (WorkingDirectory::resolve ("in.wav").getFullPathName(), expected + "/in.wav");
-        EXPECT_EQ (WorkingDirectory::resolve ("/abs/in.wav").getFullPathName(), "/abs/in.wav");
+        EXPECT_EQ (WorkingDirectory::resolve ("in.wav").file.getFullPathName(), expected + "/in.wav");
+        EXPECT_EQ (WorkingDirectory::resolve ("/abs/in.wav").file.getFullPathName(), "/abs/in.wav");
 
         ASSERT_EQ (::chdir (scratch.getFullPathName().toRawUTF8()), 0);
         ::rmdir (folder.c_str());

@@ -3,12 +3,9 @@
 // Reads a preset file whole, and only when it is a regular file.
 //
 // A FIFO, a link to a device such as /dev/zero, or a folder can sit in a
-// presets folder under a preset's name. The framework reports size 0 for
-// them, and opening one to read blocks (a FIFO waits for a writer) or never
-// ends (a device has no end), which would freeze the message thread, or the
-// host, on the way to a preset. So the type is asked first without opening
-// anything, the file is opened without blocking, and the open descriptor
-// must still be that same regular file, whose size is checked there.
+// presets folder under a preset's name; reading one would freeze the message
+// thread, or the host, on the way to a preset. RegularFile opens only
+// regular files, and the size is checked on the file actually opened.
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,7 @@
 #include "DemoRenderer.h"
 
 #include "DemoPhrase.h"
+#include "PngFileWriter.h"
 #include "TextNumbers.h"
 #include "WavFileWriter.h"
 #include "WaveformPicture.h"
@@ -139,7 +140,10 @@ const juce::StringArray& DemoRenderer::presetNames()
 
 Outcome DemoRenderer::render (const RenderOptions& options, const OfflineHost::StopRequest& stopRequested)
 {
-    const auto folder = WorkingDirectory::resolve (options.demoFolder);
+    const auto resolved = WorkingDirectory::resolve (options.demoFolder);
+    if (resolved.error.isNotEmpty())
+        return failed (FileRenderer::kExitFailed, resolved.error);
+    const auto& folder = resolved.file;
     if (folder.existsAsFile())
         return failed (FileRenderer::kExitFailed, "The demo folder is a file: " + folder.getFullPathName());
     if (! folder.createDirectory())
@@ -178,7 +182,7 @@ Outcome DemoRenderer::render (const RenderOptions& options, const OfflineHost::S
                                                     "Larchmere Tape Delay: " + take.presetName,
                                                     "Factory preset at " + juce::String (options.bpm, 0) +
                                                         " bpm; dry phrase above, output below");
-        if (auto error = WaveformPicture::savePng (picture, folder.getChildFile (take.pngName)); error.isNotEmpty())
+        if (auto error = PngFileWriter::write (picture, folder.getChildFile (take.pngName)); error.isNotEmpty())
             return failed (FileRenderer::kExitFailed, error);
 
         say (options,

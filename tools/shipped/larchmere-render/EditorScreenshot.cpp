@@ -2,6 +2,7 @@
 
 #include "HeadlessDisplay.h"
 #include "OfflineHost.h"
+#include "PngFileWriter.h"
 #include "WorkingDirectory.h"
 
 #include "editor/FaceplateLayout.h"
@@ -20,13 +21,6 @@ void settle()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (EditorScreenshot::kSettleMs);
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
-}
 } // namespace
 
 juce::String EditorScreenshot::fileNameFor (int percent)
@@ -43,7 +37,10 @@ FileRenderer::Outcome EditorScreenshot::write (const RenderOptions& options)
     if (const auto error = host.applySettings (options); error.isNotEmpty())
         return { FileRenderer::kExitUsage, error };
 
-    const auto folder = WorkingDirectory::resolve (options.screenshotFolder);
+    const auto resolved = WorkingDirectory::resolve (options.screenshotFolder);
+    if (resolved.error.isNotEmpty())
+        return { FileRenderer::kExitFailed, resolved.error };
+    const auto& folder = resolved.file;
     if (! folder.createDirectory())
         return { FileRenderer::kExitFailed, "Cannot create the folder " + folder.getFullPathName() + "." };
 
@@ -64,8 +61,10 @@ FileRenderer::Outcome EditorScreenshot::write (const RenderOptions& options)
         editor->setSize (size.getWidth(), size.getHeight());
         settle();
         const auto file = folder.getChildFile (fileNameFor (percent));
-        if (! writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), file))
-            return { FileRenderer::kExitFailed, "Cannot write " + file.getFullPathName() + "." };
+        if (const auto error =
+                PngFileWriter::write (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), file);
+            error.isNotEmpty())
+            return { FileRenderer::kExitFailed, error };
         written.add (file.getFullPathName() + " (" + juce::String (editor->getWidth()) + " x " +
                      juce::String (editor->getHeight()) + ")");
     }

@@ -1,11 +1,14 @@
 #include "FileRenderer.h"
 
+#include "AudioFileGate.h"
 #include "ProgressReporter.h"
 #include "TextNumbers.h"
 #include "WavFileWriter.h"
 #include "WorkingDirectory.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "presets/library/PresetFileReader.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -16,52 +19,43 @@ Outcome failed (int exitCode, juce::String message)
     return { exitCode, std::move (message) };
 }
 
-juce::File resolve (const juce::String& path)
+// Only regular files are opened: a FIFO would wait for a writer for good and
+// a device would never end.
+juce::String inputKindProblem (const juce::File& file)
 {
-    return WorkingDirectory::resolve (path);
+    switch (larchmere::presets::PresetFileReader::kindOf (file))
+    {
+    case larchmere::presets::PresetFileReader::Kind::missing:
+        return "Input file not found: " + file.getFullPathName();
+    case larchmere::presets::PresetFileReader::Kind::other:
+        return file.isDirectory()
+                   ? "The input is a folder, not an audio file: " + file.getFullPathName()
+                   : "The input is not a regular file (a FIFO, device or socket): " + file.getFullPathName();
+    case larchmere::presets::PresetFileReader::Kind::regularFile:
+        break;
+    }
+    return {};
 }
 
-void registerInputFormats (juce::AudioFormatManager& formats)
+juce::String secondsText (juce::int64 frames, double rate)
 {
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    return juce::String (double (frames) / rate, 2) + " s";
 }
 
-struct OpenedInput
+// A recording cut short (a recorder that lost power, a copy that stopped
+// early) still holds good audio: it is rendered as far as it goes, and the
+// user is told, rather than padded with silence to the length its header
+// promised. A file that holds nothing at all is refused.
+juce::String shortfallText (const juce::File& in, juce::int64 held, juce::int64 declared, double rate)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::String error;
-};
-
-juce::String unsupportedRateText (double rate)
-{
-    return "The input's sample rate of " + juce::String (rate, 0) + " Hz is not supported; the plug-in runs at " +
-           juce::String (int (LarchmereEffectsAudioProcessor::kMinSampleRate)) + " to " +
-           juce::String (int (LarchmereEffectsAudioProcessor::kMaxSampleRate)) + " Hz.";
+    return in.getFileName() + " ends after " + secondsText (held, rate) + " of the " + secondsText (declared, rate) +
+           " its header declares";
 }
 
-OpenedInput openInput (juce::AudioFormatManager& formats, const juce::File& file)
+void warn (const juce::String& text)
 {
-    if (file.isDirectory())
-        return { nullptr, "The input is a folder, not an audio file: " + file.getFullPathName() };
-    if (! file.existsAsFile())
-        return { nullptr, "Input file not found: " + file.getFullPathName() };
-    if (auto probe = file.createInputStream(); probe == nullptr)
-        return { nullptr, "Couldn't read the input file " + file.getFullPathName() };
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return { nullptr, "Unsupported audio format: " + file.getFullPathName() + " (use WAV, AIFF or FLAC)." };
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return { nullptr,
-                 "The input has " + juce::String (reader->numChannels) +
-                     " channels; only mono and stereo files can be rendered." };
-    if (! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
-        return { nullptr, "The input file is damaged: " + file.getFullPathName() };
-    if (! LarchmereEffectsAudioProcessor::isSupportedSampleRate (reader->sampleRate))
-        return { nullptr, unsupportedRateText (reader->sampleRate) };
-    return { std::move (reader), {} };
+    std::fprintf (stderr, "larchmere-render: %s\n", text.toRawUTF8());
+    std::fflush (stderr);
 }
 
 juce::String channelText (int numChannels)
@@ -123,17 +117,29 @@ Outcome FileRenderer::render (const RenderOptions& options, const OfflineHost::S
     if (auto error = host.applySettings (options); error.isNotEmpty())
         return failed (kExitUsage, error);
 
-    const auto inFile = resolve (options.inputPath);
-    const auto outFile = resolve (options.outputPath);
+    const auto in = WorkingDirectory::resolve (options.inputPath);
+    const auto out = WorkingDirectory::resolve (options.outputPath);
+    for (const auto* resolved : { &in, &out })
+        if (resolved->error.isNotEmpty())
+            return failed (kExitFailed, resolved->error);
+    const auto& inFile = in.file;
+    const auto& outFile = out.file;
     if (auto error = checkOutput (outFile, options.force); error.isNotEmpty())
         return failed (kExitFailed, error);
 
-    juce::AudioFormatManager formats;
-    registerInputFormats (formats);
-    auto input = openInput (formats, inFile);
+    if (auto error = inputKindProblem (inFile); error.isNotEmpty())
+        return failed (kExitFailed, error);
+    auto input = AudioFileGate::open (inFile);
     if (input.reader == nullptr)
         return failed (kExitFailed, input.error);
     auto& reader = *input.reader;
+    if (input.frames < input.declaredFrames)
+    {
+        const auto shortfall = shortfallText (inFile, input.frames, input.declaredFrames, reader.sampleRate);
+        if (input.frames == 0)
+            return failed (kExitFailed, shortfall + "; there is nothing to render.");
+        warn (shortfall + "; rendering " + secondsText (input.frames, reader.sampleRate));
+    }
 
     const auto numChannels = int (reader.numChannels);
     if (auto error = host.prepare (reader.sampleRate, numChannels, options.blockSize, options.bpm); error.isNotEmpty())
@@ -146,11 +152,11 @@ Outcome FileRenderer::render (const RenderOptions& options, const OfflineHost::S
     const auto expectedTail = options.tailSeconds.value_or (host.getProcessor().getTailLengthSeconds());
     ProgressReporter progress (ProgressReporter::styleForStderr (options.quiet),
                                reader.sampleRate,
-                               reader.lengthInSamples + juce::int64 (expectedTail * reader.sampleRate));
+                               input.frames + juce::int64 (expectedTail * reader.sampleRate));
 
     bool readFailed = false;
     const auto stats = host.render (
-        reader.lengthInSamples,
+        input.frames,
         [&] (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
         { readFailed = ! reader.read (&block, 0, numSamples, position, true, true) || readFailed; },
         [&] (const juce::AudioBuffer<float>& block, int numSamples) { return writer.write (block, numSamples); },
@@ -162,7 +168,7 @@ Outcome FileRenderer::render (const RenderOptions& options, const OfflineHost::S
         return failed (kExitInterrupted, "Interrupted; nothing was written to " + outFile.getFullPathName());
     if (stats.sinkFailed)
         return failed (kExitFailed, "Couldn't write " + outFile.getFullPathName() + ". The disk may be full.");
-    if (readFailed)
+    if (readFailed || input.stream->hasFallenShort())
         return failed (kExitFailed, "Couldn't read all of the input file " + inFile.getFullPathName());
     if (auto error = writer.commit (options.force); error.isNotEmpty())
         return failed (kExitFailed, error);

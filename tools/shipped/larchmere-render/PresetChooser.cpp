@@ -41,9 +41,11 @@ juce::File findPresetFile (const larchmere::presets::PresetManager& manager, con
 
 juce::String PresetChooser::apply (larchmere::presets::PresetManager& manager, const juce::String& choice)
 {
-    const auto cwd = WorkingDirectory::get();
     if (looksLikePath (choice))
-        return applyFile (manager, cwd.getChildFile (choice));
+    {
+        const auto resolved = WorkingDirectory::resolve (choice);
+        return resolved.error.isNotEmpty() ? resolved.error : applyFile (manager, resolved.file);
+    }
 
     if (textnumbers::parseNumber (choice))
     {
@@ -62,8 +64,10 @@ juce::String PresetChooser::apply (larchmere::presets::PresetManager& manager, c
         return {};
     }
 
-    if (const auto file = cwd.getChildFile (choice); file.existsAsFile())
-        return applyFile (manager, file);
+    // A bare name may be a file in the working directory, when there is one.
+    if (const auto cwd = WorkingDirectory::get(); cwd != juce::File())
+        if (const auto file = cwd.getChildFile (choice); file.existsAsFile())
+            return applyFile (manager, file);
 
     if (const auto file = findPresetFile (manager, choice); file != juce::File())
         return applyFile (manager, file);

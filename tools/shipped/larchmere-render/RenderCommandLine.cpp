@@ -222,7 +222,9 @@ juce::String RenderCommandLine::usage()
 
 Runs Larchmere Tape Delay over an audio file (WAV, AIFF or FLAC; mono or
 stereo; any sample rate) as a host would, renders the echo tail after the
-input ends, and writes OUT as a WAV file at the input's sample rate.
+input ends, and writes OUT as a WAV file at the input's sample rate. A
+file that ends before its header says (a recording cut short) is rendered
+as far as it goes, with a warning.
 
 Options:
   --preset NAME|INDEX|FILE  start from a factory preset (name or index), a

@@ -1,7 +1,5 @@
 #include "WaveformPicture.h"
 
-#include "AtomicFileOutput.h"
-
 #include <cmath>
 
 namespace
@@ -127,15 +125,4 @@ juce::Image WaveformPicture::draw (const juce::AudioBuffer<float>& dry,
     drawLane (g, area, wet, shown, "LARCHMERE TAPE DELAY");
     drawTimeAxis (g, axis, shown / sampleRate);
     return image;
-}
-
-juce::String WaveformPicture::savePng (const juce::Image& image, const juce::File& file)
-{
-    AtomicFileOutput output (file);
-    if (auto error = output.open(); error.isNotEmpty())
-        return error;
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, *output.getStream()))
-        return "Couldn't write " + file.getFullPathName();
-    return output.commit (true);
 }

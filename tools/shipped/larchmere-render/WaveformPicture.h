@@ -19,9 +19,6 @@ public:
                              const juce::String& title,
                              const juce::String& subtitle);
 
-    // Returns the message to show, or an empty string.
-    static juce::String savePng (const juce::Image& image, const juce::File& file);
-
 private:
     static void drawLane (juce::Graphics& g,
                           juce::Rectangle<float> area,

@@ -26,7 +26,12 @@ juce::File WorkingDirectory::get()
     return juce::File (larchmere::textFromUntrustedBytes (buffer.data()));
 }
 
-juce::File WorkingDirectory::resolve (const juce::String& path)
+WorkingDirectory::Resolved WorkingDirectory::resolve (const juce::String& path)
 {
-    return get().getChildFile (path);
+    if (juce::File::isAbsolutePath (path))
+        return { juce::File (path), {} };
+    const auto folder = get();
+    if (folder == juce::File())
+        return { {}, kMissingMessage };
+    return { folder.getChildFile (path), {} };
 }

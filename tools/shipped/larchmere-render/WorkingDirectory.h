@@ -8,6 +8,11 @@
 // say). Here the bytes pass through the text gate instead: such a folder gets
 // replacement characters in its name, so files relative to it are not found
 // and the tool says so, rather than corrupting its memory.
+//
+// A working directory that has been removed has no name at all, and the
+// framework then resolves a relative name against "/": a render meant for
+// the folder that was there would land in the root. Relative names are
+// refused then, with the fix in the message.
 
 #include <juce_core/juce_core.h>
 
@@ -18,7 +23,15 @@ public:
     // example when it has been removed), as the framework gives too.
     static juce::File get();
 
+    static constexpr const char* kMissingMessage = "The current folder no longer exists; give absolute paths.";
+
+    struct Resolved
+    {
+        juce::File file;
+        juce::String error; // kMissingMessage when a relative path has nothing to start from
+    };
+
     // `path` resolved against the working directory (an absolute path is
     // taken as it is).
-    static juce::File resolve (const juce::String& path);
+    static Resolved resolve (const juce::String& path);
 };
