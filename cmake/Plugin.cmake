@@ -74,6 +74,13 @@ target_include_directories(LarchmereTapeDelay
 # JuceLV2Defines.h, so the URI is also given on the wrapper's command line.
 target_compile_definitions(LarchmereTapeDelay_LV2 PRIVATE "JucePlugin_LV2URI=\"${LARCHMERE_LV2_URI}\"")
 
+# After JUCE's helper has written the bundle's Turtle, cmake/Lv2Turtle.cmake
+# mends what LV2's schemas reject, so every build's bundle validates.
+add_custom_command(TARGET LarchmereTapeDelay_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:LarchmereTapeDelay_LV2>"
+        "-DPLUGIN_URI=${LARCHMERE_LV2_URI}" -P "${CMAKE_SOURCE_DIR}/cmake/Lv2Turtle.cmake"
+    VERBATIM)
+
 set(LARCHMERE_ARTEFACTS "${CMAKE_BINARY_DIR}/LarchmereTapeDelay_artefacts/$<CONFIG>")
 set(LARCHMERE_VST3_BUNDLE "${LARCHMERE_ARTEFACTS}/VST3/Larchmere Tape Delay.vst3")
 set(LARCHMERE_LV2_BUNDLE "${LARCHMERE_ARTEFACTS}/LV2/Larchmere Tape Delay.lv2")
