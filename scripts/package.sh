@@ -51,7 +51,7 @@ lay_out() {
     install -m 755 -- "$standalone_app" "$root/usr/bin/$package"
     install -m 755 -- "$render_tool" "$root/usr/bin/larchmere-render"
     strip_program "$root/usr/bin/$package" "$root/usr/bin/larchmere-render"
-    strip_library "$root/usr/lib/vst3/${vst3_bundle##*/}/Contents/x86_64-linux/"*.so \
+    strip_library "$root/usr/lib/vst3/${vst3_bundle##*/}/Contents/"*-linux/*.so \
         "$root/usr/lib/lv2/${lv2_bundle##*/}/"*.so
 
     sed -e "s/@EXEC@/$package/" -e "s/@ICON@/$package/" "$packaging/$package.desktop.in" \
@@ -76,11 +76,9 @@ as_field() { sed -e 's/^$/./' -e 's/^/ /'; }
 # The copyright file in the distribution's machine-readable form, with the
 # full texts of the licences Debian does not keep in /usr/share/common-licenses.
 add_copyright() {
-    local agpl ofl
-    agpl=$(as_field < "$repo_root/LICENSE")
-    ofl=$(as_field < "$repo_root/resources/ArchivoNarrow-OFL.txt")
-    awk -v agpl="$agpl" -v ofl="$ofl" \
-        '$0 == "@AGPL_TEXT@" { print agpl; next } $0 == "@OFL_TEXT@" { print ofl; next } { print }' \
+    # Passed through the environment, where awk takes backslashes as written.
+    AGPL_TEXT=$(as_field < "$repo_root/LICENSE") OFL_TEXT=$(as_field < "$repo_root/resources/ArchivoNarrow-OFL.txt") \
+        awk '/^@[A-Z]+_TEXT@$/ { print ENVIRON[substr($0, 2, length($0) - 2)]; next } { print }' \
         "$packaging/debian/copyright.in" > "$docs/copyright"
 }
 
