@@ -51,7 +51,10 @@ file(WRITE "${BUNDLE}/manifest.ttl" "${manifest}")
 file(READ "${BUNDLE}/dsp.ttl" dsp)
 # lv2:portProperty belongs to ports (its domain is lv2:Port); the helper also
 # gives it to the parameters of switches and choices. Their range, default
-# and scale points stay, which is what LV2 describes a parameter by.
+# and scale points stay, which is what LV2 describes a parameter by. The
+# cost: JUCE's own LV2 host reads lv2:enumeration and lv2:toggled there, and
+# without them shows the three switches and three choices as continuous
+# parameters with numbers for text (lv2info and jalv see no difference).
 string(REGEX REPLACE "\n\tlv2:portProperty [^\n]*;\n" "\n" dsp "${dsp}")
 # doap:maintainer and doap:release describe a doap:Project, which the
 # plug-in is; the helper only says it is an lv2:Plugin.
