@@ -25,6 +25,8 @@ juce_add_plugin(LarchmereTapeDelay
 
 file(GLOB_RECURSE larchmere_sources CONFIGURE_DEPENDS
     "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/source/*.h")
+# The standalone app's entry point belongs to the app alone.
+list(FILTER larchmere_sources EXCLUDE REGEX "/source/standalone/")
 target_sources(LarchmereTapeDelay PRIVATE ${larchmere_sources})
 target_include_directories(LarchmereTapeDelay PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
@@ -76,6 +78,19 @@ target_include_directories(LarchmereTapeDelay
 # URI) in a header that the LV2 wrapper reads before JUCE's generated
 # JuceLV2Defines.h, so the URI is also given on the wrapper's command line.
 target_compile_definitions(LarchmereTapeDelay_LV2 PRIVATE "JucePlugin_LV2URI=\"${LARCHMERE_LV2_URI}\"")
+
+# After JUCE's helper has written the bundle's Turtle, cmake/Lv2Turtle.cmake
+# mends what LV2's schemas reject, so every build's bundle validates.
+add_custom_command(TARGET LarchmereTapeDelay_LV2 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DBUNDLE=$<TARGET_FILE_DIR:LarchmereTapeDelay_LV2>"
+        "-DPLUGIN_URI=${LARCHMERE_LV2_URI}" -P "${CMAKE_SOURCE_DIR}/cmake/Lv2Turtle.cmake"
+    VERBATIM)
+
+# The standalone app reads its own command line (--help, --version) before
+# JUCE starts, so it brings its own main() in place of the wrapper's.
+file(GLOB larchmere_standalone_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/standalone/*.cpp")
+target_sources(LarchmereTapeDelay_Standalone PRIVATE ${larchmere_standalone_sources})
+target_compile_definitions(LarchmereTapeDelay_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
 
 set(LARCHMERE_ARTEFACTS "${CMAKE_BINARY_DIR}/LarchmereTapeDelay_artefacts/$<CONFIG>")
 set(LARCHMERE_VST3_BUNDLE "${LARCHMERE_ARTEFACTS}/VST3/Larchmere Tape Delay.vst3")

@@ -15,8 +15,8 @@
 # tests/helpers/ holds headers shared by all of them and the common main
 # function, which keeps JUCE initialised for the whole run. Only tests/vst3/
 # and tests/editorhost/ load the built VST3, so only their executables wait
-# for the bundle. A folder holding only scripts (tests/install/) makes no
-# executable; its test is added below.
+# for the bundle. A folder holding only scripts (tests/install/,
+# tests/package/) makes no executable; its tests are added below.
 include(CTest)
 if(NOT BUILD_TESTING)
     return()
@@ -108,3 +108,9 @@ endif()
 # scratch folders, so this needs no build and touches no real home.
 add_test(NAME install_uninstall
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/install-uninstall.sh" "${CMAKE_SOURCE_DIR}")
+
+# The manual pages list exactly the options that the renderer's and the
+# standalone app's --help list.
+add_test(NAME manual_pages
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/package/manual-pages.sh" "${CMAKE_SOURCE_DIR}"
+        "$<TARGET_FILE:larchmere-render>" "$<TARGET_FILE:LarchmereTapeDelay_Standalone>")

@@ -8,7 +8,8 @@
 #   processor      source/core/processor/**     the plug-in's audio processor
 #   bar            source/presets/bar/**        the preset bar over processor and model
 #   editor         source/editor/**             the faceplate
-#   entry points   source/PluginEntryPoints.cpp the only file that sees them all
+#   entry points   source/PluginEntryPoints.cpp the only file that sees them all,
+#                  source/standalone/**         and the standalone app's main()
 #   shipped        tools/shipped/**             the renderer we install, and what it links
 #   developer      tools/developer/**           tools for whoever works on the product
 #   test support   tools/test-support/**        programs and pieces only tests use
@@ -41,7 +42,7 @@ layer_of() {
         source/core/processor/*) echo "3 processor" ;;
         source/presets/bar/*) echo "4 bar" ;;
         source/editor/*) echo "5 editor" ;;
-        source/PluginEntryPoints.cpp) echo "6 entry-points" ;;
+        source/PluginEntryPoints.cpp | source/standalone/*) echo "6 entry-points" ;;
         tools/shipped/*) echo "7 shipped" ;;
         tools/developer/*) echo "8 developer" ;;
         tools/test-support/*) echo "8 test-support" ;;

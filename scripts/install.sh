@@ -44,18 +44,12 @@ desktop_exec() {
     printf '"%s"' "$path"
 }
 
+# The package's desktop entry, with the app's path and a stock icon.
 entry_text=$(mktemp)
-cat > "$entry_text" <<EOF
-[Desktop Entry]
-Type=Application
-Name=Larchmere Tape Delay
-GenericName=Tape Echo
-Comment=Tape-echo effect by Larchmere DSP
-Exec=$(desktop_exec "$app_final")
-Icon=audio-x-generic
-Terminal=false
-Categories=AudioVideo;Audio;
-EOF
+entry=$(< "$repo_root/packaging/larchmere-tape-delay.desktop.in")
+exec_value=$(desktop_exec "$app_final")
+entry=${entry//@EXEC@/"$exec_value"}
+printf '%s\n' "${entry//@ICON@/audio-x-generic}" > "$entry_text"
 
 started=false
 manifest_made=false

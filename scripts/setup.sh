@@ -23,6 +23,7 @@ packages=(
     xvfb xauth clang-format
     locales-all lilv-utils jalv jackd2
     clang libclang-rt-14-dev
+    lintian lv2-dev sordi groff-base
 )
 
 as_root() {

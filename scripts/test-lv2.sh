@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built LV2 bundle with LV2 tools that are not ours: Debian's
-# lilv-utils (lv2ls, lv2info, lv2bench) read and load it, and jalv, the LV2
+# lilv-utils (lv2ls, lv2info, lv2bench) read and load it, lv2_validate
+# (lv2-dev, with sordi's sord_validate) checks its Turtle against LV2's own
+# schemas and must find no error, and jalv, the LV2
 # reference host, runs it under a private JACK server (dummy driver, no sound
 # card) on a click, whose first echo must arrive where the defaults put it.
 # Exits non-zero on any failure.
@@ -104,6 +106,18 @@ awk 'NR == FNR { want[$1] = $0; order[++n] = $1; next }
          exit bad
      }' "$work/expected.txt" "$work/declared.txt" || fail "the Turtle's parameters differ from the layout"
 grep -q "a ui:X11UI" "$lv2_bundle/manifest.ttl" || fail "the manifest declares no X11 UI"
+
+echo "== lv2_validate: the bundle's Turtle against LV2's schemas"
+# lv2_validate hands its arguments on unquoted, so the bundle goes in
+# through a link whose path has no spaces.
+ln -s "$lv2_bundle" "$work/bundle"
+lv2_validate "$work"/bundle/*.ttl > "$work/validate.txt" 2>&1 || true
+validate_errors=$(grep -c '^error: ' "$work/validate.txt" || true)
+echo "lv2_validate: $validate_errors errors"
+if [ "$validate_errors" -ne 0 ]; then
+    head -n 40 "$work/validate.txt"
+    fail "lv2_validate reports $validate_errors errors in the bundle's Turtle"
+fi
 
 echo "== jalv under JACK (dummy driver, $sample_rate Hz): a click through the defaults"
 export JACK_DEFAULT_SERVER="larchmere-lv2-$$" JACK_NO_AUDIO_RESERVATION=1

@@ -5,7 +5,8 @@
 # build, the coverage-guided fuzzers and the ThreadSanitizer build
 # (scripts/test-hostile.sh, bounded: 20 000 inputs per fuzz target unless
 # LARCHMERE_FUZZ_RUNS says otherwise), third-party LV2 tools and host on the
-# LV2 bundle, then Steinberg's VST3 validator on the built VST3 bundle.
+# LV2 bundle, the Debian package (lintian, then installed and purged in a
+# scratch root), then Steinberg's VST3 validator on the built VST3 bundle.
 # Exits non-zero on any failure.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -29,6 +30,9 @@ echo "== ctest"
 "$repo_root/scripts/test-hostile.sh"
 
 "$repo_root/scripts/test-lv2.sh"
+
+# The Debian package: lintian, then install and purge in a scratch root.
+"$repo_root/scripts/test-package.sh"
 
 echo "== VST3 validator"
 log=$(mktemp)
