@@ -283,7 +283,8 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, const SettingFig
     g.setColour (juce::Colours::black);
     g.setFont (font.withHeight (16.0f));
     g.drawText (rateText (f.setting.rate) + ", " + juce::String (f.setting.blockSize) + "-sample blocks (budget " +
-                    number (blockMicroseconds (f.setting), 0) + " us): microseconds of thread CPU per block",
+                    juce::String (juce::roundToInt (blockMicroseconds (f.setting))) +
+                    " us): microseconds of thread CPU per block",
                 title,
                 juce::Justification::centredLeft);
 
@@ -295,7 +296,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, const SettingFig
         g.setColour (juce::Colour (0xffdddddd));
         g.drawHorizontalLine (int (yOf (us)), area.getX(), area.getRight());
         g.setColour (juce::Colours::black);
-        g.drawText (number (us, 0),
+        g.drawText (juce::String (juce::roundToInt (us)),
                     axis.withY (yOf (us) - 8.0f).withHeight (16.0f).reduced (4.0f, 0.0f),
                     juce::Justification::centredRight);
     }
