@@ -39,8 +39,11 @@ cmake --build "$rtsan_dir" --target larchmere_realtime_tests larchmere_stress_te
 built=$(date +%s)
 
 echo "== real-time sanitizer run"
-# halt_on_error: the first report ends the test with a non-zero status.
-export RTSAN_OPTIONS="halt_on_error=1:print_stats_on_exit=0:suppressions=$repo_root/tests/realtime/rtsan-suppressions.txt"
+# halt_on_error: the first report ends the test with a non-zero status. The
+# symbolizer names the stack's frames, which the suppressions match.
+symbolizer=$(command -v llvm-symbolizer-22 || command -v llvm-symbolizer || true)
+export RTSAN_OPTIONS="halt_on_error=1:print_stats_on_exit=0:external_symbolizer_path=$symbolizer"
+RTSAN_OPTIONS+=":suppressions=$repo_root/tests/realtime/rtsan-suppressions.txt"
 with_display "$rtsan_dir/larchmere_realtime_tests"
 with_display "$rtsan_dir/larchmere_stress_tests"
 finished=$(date +%s)

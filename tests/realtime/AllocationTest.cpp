@@ -14,8 +14,6 @@
 
 #include "helpers/ProcessorHarness.h"
 
-#include "engine/shared/Nonblocking.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -131,13 +129,16 @@ using namespace larchmere::test;
 using Automation = std::function<void (int block)>;
 
 // What a host does on its audio thread for one block: deliver the block's
-// automation, then process. Marked as processBlock is, so the real-time
-// sanitizer checks the automation's path through the parameters too.
+// automation, then process. Only processBlock is marked nonblocking: the
+// automation's path through the framework's parameter listeners takes each
+// parameter's listener lock (tests/realtime/rtsan-suppressions.txt says
+// why that is left alone), so the real-time sanitizer checks the block and
+// the allocation count checks both.
 void hostAudioCallback (juce::AudioProcessor& processor,
                         const Automation& automate,
                         int block,
                         juce::AudioBuffer<float>& buffer,
-                        juce::MidiBuffer& midi) LARCHMERE_NONBLOCKING
+                        juce::MidiBuffer& midi)
 {
     if (automate)
         automate (block);
