@@ -1,10 +1,14 @@
 // Cost of the octave shifter in nanoseconds per sample and channel at 48 kHz,
 // one shifter per channel as the engine runs them. Prints the fastest and the
-// median of several repeats.
+// median of several repeats. Then where in the hop one shifter's work falls:
+// every sample's call timed on its own, the median per position in the hop
+// over many hops, listed where it stands out from the plain samples (the
+// positions where a step of the frame runs).
 
 #include "engine/echo/OctaveShifter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -17,6 +21,52 @@ inline double threadCpuNanoseconds()
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+// Wall time, not thread CPU: reading the thread's CPU clock costs more than
+// a plain sample's call. Taken as the tenth percentile over the hops, which
+// leaves out most of what other processes cost this one.
+double wallNanoseconds()
+{
+    return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void printStepCosts (const std::vector<float>& input)
+{
+    constexpr int kHop = larchmere::OctaveShifter::kAnalysisHop;
+    constexpr double kStandsOut = 200.0; // nanoseconds above a plain sample's call
+    larchmere::OctaveShifter shifter;
+    shifter.prepare (larchmere::EngineSpec {});
+    std::vector<std::vector<double>> perPosition (kHop);
+    double checksum = 0.0;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const double start = wallNanoseconds();
+        checksum += shifter.processSample (input[i]);
+        const double elapsed = wallNanoseconds() - start;
+        if (i >= size_t (larchmere::OctaveShifter::kFrameSize)) // the frames have started
+            perPosition[i % kHop].push_back (elapsed);
+    }
+    std::vector<double> typical;
+    for (auto& times : perPosition)
+    {
+        std::sort (times.begin(), times.end());
+        typical.push_back (times[times.size() / 10]);
+    }
+    auto sorted = typical;
+    std::sort (sorted.begin(), sorted.end());
+    const auto plain = sorted[sorted.size() / 2];
+    double total = 0.0;
+    std::printf ("One shifter's steps: the calls that stand out, by sample of the hop (10th percentile over %zu "
+                 "hops, wall clock):\n",
+                 perPosition.front().size());
+    for (int p = 0; p < kHop; ++p)
+        if (typical[(size_t)p] > plain + kStandsOut)
+        {
+            std::printf ("  sample %3d: %5.2f us\n", p, typical[(size_t)p] * 1.0e-3);
+            total += typical[(size_t)p] - plain;
+        }
+    std::printf ("  together %.2f us per frame   [%g]\n", total * 1.0e-3, checksum);
 }
 
 int main()
@@ -46,6 +96,8 @@ int main()
         const double elapsed = threadCpuNanoseconds() - start;
         nsPerSample.push_back (elapsed / (double (numSamples) * kChannels));
     }
+
+    printStepCosts (input);
 
     std::sort (nsPerSample.begin(), nsPerSample.end());
     std::printf ("OctaveShifter at 48 kHz, %d channels: %.1f ns/sample/channel (median %.1f)   [%g]\n",

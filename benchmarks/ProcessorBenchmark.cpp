@@ -14,72 +14,33 @@
 // Usage: bench_ProcessorBenchmark [seconds of audio per case, default 60]
 //                                 [only this preset, for profiling]
 
+#include "BlockTiming.h"
+
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "engine/echo/TapeDelayEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
 namespace
 {
+using namespace larchmere::bench;
+
 constexpr int kBlockSize = 512;
 constexpr int kSmallBlockSize = 32;
-constexpr int kNumChannels = 2;
 constexpr float kNoisePeak = 0.25118864f; // -12 dBFS
 constexpr int kLoadRepeats = 15;
-constexpr int kNumModes = 4;
 constexpr double kSwitchEverySeconds = 0.5;
 constexpr double kWorstBlocksRate = 48000.0; // the rate the worst blocks are timed at
 constexpr int kResetRepeats = 21;
 constexpr int kRepeats = 5;
-
-double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return double (t.tv_sec) + double (t.tv_nsec) * 1.0e-9;
-}
-
-// Ten seconds of something music-like, looped: plucked notes with a few
-// harmonics and exponential decays, a little noise, different on each side.
-juce::AudioBuffer<float> makeMusic (double sampleRate)
-{
-    const auto length = int (10.0 * sampleRate);
-    juce::AudioBuffer<float> music (kNumChannels, length);
-    music.clear();
-    juce::Random random (2024);
-    const double notes[] = { 110.0, 146.8, 164.8, 220.0, 261.6, 329.6, 392.0, 440.0 };
-    const auto noteEvery = int (0.25 * sampleRate);
-    for (int start = 0; start < length; start += noteEvery)
-    {
-        const auto f = notes[random.nextInt (8)];
-        const auto amplitude = 0.15f + 0.15f * random.nextFloat();
-        const auto pan = random.nextFloat();
-        for (int i = start; i < length && i < start + int (1.5 * sampleRate); ++i)
-        {
-            const auto t = double (i - start) / sampleRate;
-            double v = 0.0;
-            for (int h = 1; h <= 4; ++h)
-                v += std::sin (juce::MathConstants<double>::twoPi * f * h * t) / h;
-            const auto s = float (v * std::exp (-3.0 * t)) * amplitude;
-            music.addSample (0, i, s * (1.0f - 0.5f * pan));
-            music.addSample (1, i, s * (0.5f + 0.5f * pan));
-        }
-    }
-    for (int c = 0; c < kNumChannels; ++c)
-        for (int i = 0; i < length; ++i)
-            music.addSample (c, i, 0.01f * (random.nextFloat() - 0.5f));
-    return music;
-}
 
 // Ten seconds of uniform white noise at -12 dBFS peak, independent per side.
 juce::AudioBuffer<float> makeLoudNoise (double sampleRate)
@@ -92,35 +53,6 @@ juce::AudioBuffer<float> makeLoudNoise (double sampleRate)
             noise.setSample (c, i, kNoisePeak * (2.0f * random.nextFloat() - 1.0f));
     return noise;
 }
-
-struct Runner
-{
-    explicit Runner (int size) : blockSize (size) {}
-
-    LarchmereEffectsAudioProcessor processor;
-    int blockSize;
-    juce::AudioBuffer<float> block { kNumChannels, blockSize };
-    juce::MidiBuffer midi;
-    int position = 0;
-
-    void process (const juce::AudioBuffer<float>& music, double seconds, double sampleRate)
-    {
-        processBlocks (music, int (seconds * sampleRate) / blockSize);
-    }
-
-    void processBlocks (const juce::AudioBuffer<float>& music, int blocks)
-    {
-        for (int b = 0; b < blocks; ++b)
-        {
-            if (position + blockSize > music.getNumSamples())
-                position = 0;
-            for (int c = 0; c < kNumChannels; ++c)
-                block.copyFrom (c, 0, music, c, position, blockSize);
-            position += blockSize;
-            processor.processBlock (block, midi);
-        }
-    }
-};
 
 // Returns the real-time factor of `seconds` of audio after a short warm-up:
 // the audio is split into kRepeats runs over the same stretch of input and the
@@ -190,53 +122,14 @@ bool isTapeModePreset (int preset)
     return mode != nullptr && mode->load() < 0.5f;
 }
 
-// Heap in use by this process: small blocks plus mmapped large ones.
-size_t heapInUse()
-{
-    const auto info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-// Wall-clock time to construct and prepare one instance (what a host waits
-// for when it loads the plug-in), and the heap one prepared instance holds.
 void printLoadFigures()
 {
-    std::vector<double> milliseconds;
-    for (int i = 0; i < kLoadRepeats; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        auto processor = std::make_unique<LarchmereEffectsAudioProcessor>();
-        processor->setRateAndBufferSizeDetails (48000.0, kBlockSize);
-        processor->prepareToPlay (48000.0, kBlockSize);
-        const auto end = std::chrono::steady_clock::now();
-        milliseconds.push_back (std::chrono::duration<double, std::milli> (end - start).count());
-    }
-    std::sort (milliseconds.begin(), milliseconds.end());
-
-    const auto before = heapInUse();
-    auto held = std::make_unique<LarchmereEffectsAudioProcessor>();
-    held->setRateAndBufferSizeDetails (48000.0, kBlockSize);
-    held->prepareToPlay (48000.0, kBlockSize);
-    const auto after = heapInUse();
-
+    const auto load = measureLoad (kLoadRepeats);
     std::printf ("\nConstruct + prepare at 48 kHz: fastest %.2f ms, median %.2f ms (%d instances, wall clock)\n",
-                 milliseconds.front(),
-                 milliseconds[milliseconds.size() / 2],
+                 load.fastestMilliseconds,
+                 load.medianMilliseconds,
                  kLoadRepeats);
-    std::printf ("Heap held by one prepared instance at 48 kHz: %.2f MB\n", double (after - before) / 1.0e6);
-}
-
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double largest (const std::vector<double>& values)
-{
-    return values.empty() ? 0.0 : *std::max_element (values.begin(), values.end());
+    std::printf ("Heap held by one prepared instance at 48 kHz: %.2f MB\n", load.heapMegabytes);
 }
 
 struct WorstBlocks
@@ -258,18 +151,6 @@ struct WorstBlocks
     double typicalSwitchRatio = 0.0;
 };
 
-void setMode (LarchmereEffectsAudioProcessor& processor, int mode)
-{
-    if (auto* parameter = processor.parameters.getParameter ("delayMode"))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (float (mode)));
-}
-
-int modeOf (LarchmereEffectsAudioProcessor& processor)
-{
-    const auto* mode = processor.parameters.getRawParameterValue ("delayMode");
-    return mode == nullptr ? 0 : juce::jlimit (0, kNumModes - 1, int (std::lround (mode->load())));
-}
-
 // The thread CPU time of every block of one preset, in microseconds: a
 // steady run in its own mode, then a run that moves on to the next mode every
 // switchEvery blocks, round all four.
@@ -288,33 +169,17 @@ BlockTimes timeBlocks (int preset, int blocks, int switchEvery, const juce::Audi
     processor.prepareToPlay (kWorstBlocksRate, blockSize);
     runner.process (music, 1.0, kWorstBlocksRate);
 
-    auto timeOneBlock = [&]
-    {
-        const auto start = threadCpuSeconds();
-        runner.processBlocks (music, 1);
-        return (threadCpuSeconds() - start) * 1.0e6;
-    };
     BlockTimes times;
     times.firstMode = modeOf (processor);
     for (int b = 0; b < blocks; ++b)
-        times.steady.push_back (timeOneBlock());
+        times.steady.push_back (runner.timeOneBlock (music));
     for (int b = 0; b < blocks; ++b)
     {
         if (b % switchEvery == 0)
             setMode (processor, (modeOf (processor) + 1) % kNumModes);
-        times.switching.push_back (timeOneBlock());
+        times.switching.push_back (runner.timeOneBlock (music));
     }
     return times;
-}
-
-// Block by block, the fastest of the repeats: the processor does the same
-// work in each, so this keeps the code's own slow blocks (a switch, a frame
-// of the octave shifter) and drops most of the machine's hiccups, which land
-// on different blocks each time.
-void keepFastest (std::vector<double>& fastest, const std::vector<double>& times)
-{
-    for (size_t b = 0; b < fastest.size(); ++b)
-        fastest[b] = std::min (fastest[b], times[b]);
 }
 
 // The worst blocks of one preset, from kRepeats runs of timeBlocks. A switch

@@ -14,3 +14,8 @@ endforeach()
 if(TARGET bench_OfflineRenderSpeed)
     target_link_libraries(bench_OfflineRenderSpeed PRIVATE larchmere_render_core)
 endif()
+
+# The performance report writes docs/ in the checkout unless told otherwise.
+if(TARGET bench_PerformanceReport)
+    target_compile_definitions(bench_PerformanceReport PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+endif()

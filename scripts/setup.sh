@@ -22,7 +22,7 @@ packages=(
     libgtest-dev libgmock-dev
     xvfb xauth clang-format
     locales-all lilv-utils jalv jackd2
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-22 libclang-rt-22-dev
     lintian lv2-dev sordi groff-base
 )
 

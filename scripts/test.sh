@@ -4,9 +4,11 @@
 # everything and runs every test: the unit and black-box tests through ctest, the sanitizer
 # build, the coverage-guided fuzzers and the ThreadSanitizer build
 # (scripts/test-hostile.sh, bounded: 20 000 inputs per fuzz target unless
-# LARCHMERE_FUZZ_RUNS says otherwise), third-party LV2 tools and host on the
-# LV2 bundle, the Debian package (lintian, then installed and purged in a
-# scratch root), then Steinberg's VST3 validator on the built VST3 bundle.
+# LARCHMERE_FUZZ_RUNS says otherwise), the real-time and stress tests under
+# the real-time sanitizer (scripts/test-realtime.sh), third-party LV2 tools
+# and host on the LV2 bundle, the Debian package (lintian, then installed and
+# purged in a scratch root), then Steinberg's VST3 validator on the built VST3
+# bundle.
 # Exits non-zero on any failure.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -28,6 +30,9 @@ echo "== ctest"
 
 # Hostile hosts and files: the fuzzers from their corpus, and the thread stress test under ThreadSanitizer.
 "$repo_root/scripts/test-hostile.sh"
+
+# The audio thread never blocks: the real-time and stress tests under Clang's real-time sanitizer.
+"$repo_root/scripts/test-realtime.sh"
 
 "$repo_root/scripts/test-lv2.sh"
 

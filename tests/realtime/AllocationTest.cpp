@@ -1,7 +1,16 @@
 // processBlock runs on the host's audio thread, where a heap allocation can
 // block on the allocator's lock. This executable replaces the global
 // allocation functions with counting ones and requires that no allocation
-// happens inside processBlock over every factory preset and every mode change.
+// happens inside processBlock over every factory preset and every mode
+// change, with every parameter automated on the audio thread, and after
+// sample-rate and block-size changes.
+//
+// scripts/test-realtime.sh runs it again built with Clang's real-time
+// sanitizer, which also stops at a lock or a system call, in any library,
+// with its stack. The counting stays: it also runs in the ordinary build
+// with g++, where the sanitizer does not exist, and it counts the
+// allocations of operator new that a program or library may route past
+// malloc.
 
 #include "helpers/ProcessorHarness.h"
 
@@ -119,18 +128,35 @@ using namespace larchmere::test;
 // Host automation inside a block, before the processor sees it.
 using Automation = std::function<void (int block)>;
 
+// What a host does on its audio thread for one block: deliver the block's
+// automation, then process. Only processBlock is marked nonblocking: the
+// automation's path through the framework's parameter listeners takes each
+// parameter's listener lock (tests/realtime/rtsan-suppressions.txt says
+// why that is left alone), so the real-time sanitizer checks the block and
+// the allocation count checks both.
+void hostAudioCallback (juce::AudioProcessor& processor,
+                        const Automation& automate,
+                        int block,
+                        juce::AudioBuffer<float>& buffer,
+                        juce::MidiBuffer& midi)
+{
+    if (automate)
+        automate (block);
+    processor.processBlock (buffer, midi);
+}
+
 // Runs processBlock over `seconds` of noise in host blocks, counting only
 // the allocations made inside processBlock itself and in the automation.
 long countAllocationsWhileProcessing (ProcessorHarness& h,
                                       double seconds,
                                       juce::Random& random,
-                                      const Automation& automate = {})
+                                      const Automation& automate = {},
+                                      int blockSize = ProcessorHarness::kHostBlock)
 {
-    const auto blockSize = ProcessorHarness::kHostBlock;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     long counted = 0;
-    const auto blocks = int (seconds * h.rate) / blockSize;
+    const auto blocks = std::max (1, int (seconds * h.rate) / blockSize);
     for (int b = 0; b < blocks; ++b)
     {
         for (int c = 0; c < 2; ++c)
@@ -139,9 +165,7 @@ long countAllocationsWhileProcessing (ProcessorHarness& h,
 
         allocations = 0;
         counting = true;
-        if (automate)
-            automate (b);
-        h.processor.processBlock (buffer, midi);
+        hostAudioCallback (h.processor, automate, b, buffer, midi);
         counting = false;
         counted += allocations.load();
     }
@@ -226,5 +250,63 @@ TEST (RealtimeSafety, AutomatingTheInAndPowerSwitchesOnTheAudioThreadNeverAlloca
 
         // The message thread then makes the pair consistent again.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+}
+
+// A VST3 host delivers automation on its audio thread, in the block it
+// belongs to: the value is set and the listeners told there. Every
+// parameter, moved to random values block after block, in every mode.
+TEST (RealtimeSafety, AutomatingEveryParameterOnTheAudioThreadNeverAllocates)
+{
+    FixedPlayHead playHead (120.0);
+    ProcessorHarness h;
+    h.processor.setPlayHead (&playHead);
+    h.prepare (48000.0);
+    h.processor.presetManager.applyFactory (1);
+    juce::Random random (3);
+
+    const auto parameters = h.processor.presetManager.getRangedParameters();
+    ASSERT_FALSE (parameters.isEmpty());
+    const auto automate = [&parameters, &random] (int)
+    {
+        for (auto* parameter : parameters)
+        {
+            const auto value = random.nextFloat();
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        }
+    };
+    // The listener lists grow their storage at their first call (see above).
+    automate (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    long counted = -1;
+    std::thread audioThread ([&] { counted = countAllocationsWhileProcessing (h, 2.0, random, automate); });
+    audioThread.join();
+    EXPECT_EQ (counted, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    h.processor.setPlayHead (nullptr);
+}
+
+// A host re-prepares at a new rate (which may allocate) and then hands any
+// block size up to what it announced, or more: every mode at every rate the
+// plug-in is offered at, from single samples to blocks of several sub-blocks
+// and an odd remainder.
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesAfterRateAndBlockSizeChanges)
+{
+    ProcessorHarness h;
+    h.setPlainEcho (5.0f);
+    h.set ("delayFeedback", 60.0f);
+    juce::Random random (4);
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        h.prepare (rate);
+        for (const auto mode : { 0.0f, 1.0f, 2.0f, 3.0f })
+        {
+            h.set ("delayMode", mode);
+            for (const auto blockSize : { 1, 31, 64, 1000, 4096 })
+                EXPECT_EQ (countAllocationsWhileProcessing (h, 0.05, random, {}, blockSize), 0)
+                    << rate << " Hz, mode " << mode << ", " << blockSize << "-sample blocks";
+        }
     }
 }

@@ -181,7 +181,8 @@ void LarchmereEffectsAudioProcessor::prepareToPlay (double newSampleRate, int)
 
 void LarchmereEffectsAudioProcessor::releaseResources() {}
 
-void LarchmereEffectsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void LarchmereEffectsAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
+                                                   juce::MidiBuffer&) LARCHMERE_NONBLOCKING
 {
     const juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();

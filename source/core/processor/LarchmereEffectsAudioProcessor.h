@@ -8,6 +8,7 @@
 #include "core/processor/PlayheadInfo.h"
 #include "core/processor/SwitchCoupling.h"
 #include "engine/echo/TapeDelayEngine.h"
+#include "engine/shared/Nonblocking.h"
 #include "presets/library/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -27,7 +28,8 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    // The audio thread's entry point: never blocks (Nonblocking.h).
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) LARCHMERE_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;

@@ -13,6 +13,8 @@ namespace
 constexpr int kPeakReach = 2;               // a peak beats its two neighbours on each side
 constexpr float kOverlapGain = 2.0f / 3.0f; // Hann x Hann at a quarter-frame hop sums to 1.5
 constexpr int kOutputBlockSize = OctaveShifter::kAnalysisHop;
+static_assert (OctaveShifter::kStaggeredStart + OctaveShifter::kSpreadSamples == OctaveShifter::kAnalysisHop,
+               "a staggered pair's steps fill each other's gaps");
 // The overlap-add ring: one frame long, so a frame's samples reach exactly
 // once around it. Frames land a synthesis hop apart, so the ring's start moves
 // by whole hops and a frame wraps at most once, at a hop boundary.
@@ -56,8 +58,9 @@ void OctaveShifter::Phasors::assign (float realPart, float imaginaryPart)
 OctaveShifter::OctaveShifter() = default;
 OctaveShifter::~OctaveShifter() = default;
 
-void OctaveShifter::prepare (const EngineSpec& spec)
+void OctaveShifter::prepare (const EngineSpec& spec, int hopStart)
 {
+    hopStartAfterReset = std::clamp (hopStart, 0, kAnalysisHop - 1); // a place within the hop
     wideBuild = spec.wideBuild;
     fft.prepare (kFftOrder);
 
@@ -73,7 +76,8 @@ void OctaveShifter::prepare (const EngineSpec& spec)
     }
 
     input.prepare (kFrameSize);
-    outputBlock.assign (kOutputBlockSize, 0.0f);
+    for (auto& block : outputBlocks)
+        block.assign (kOutputBlockSize, 0.0f);
     accumulator.assign (kAccumulatorSize, 0.0f);
     magnitudes.assign (kNumBins, 0.0f);
     for (auto* phasors : { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakAdvance, &peakLock })
@@ -87,9 +91,12 @@ void OctaveShifter::prepare (const EngineSpec& spec)
 void OctaveShifter::reset() noexcept
 {
     input.rewind();
-    std::fill (outputBlock.begin(), outputBlock.end(), 0.0f);
+    for (auto& block : outputBlocks)
+        std::fill (block.begin(), block.end(), 0.0f);
     startsAfresh = true;
-    hopCounter = 0;
+    hopCounter = hopStartAfterReset;
+    nextStep = kNoStep;
+    readBlock = 0;
     outputReadIndex = 0;
 }
 
@@ -100,28 +107,60 @@ float OctaveShifter::processSample (float x) noexcept
 
     input.push (x);
 
-    const float y = outputBlock[(size_t)outputReadIndex];
+    const float y = outputBlocks[readBlock][(size_t)outputReadIndex];
     ++outputReadIndex;
 
     if (++hopCounter == kAnalysisHop)
     {
         hopCounter = 0;
-        outputReadIndex = 0;
-        processFrame();
+        nextStep = 0;
     }
+    // The steps have filled the other block by now; before the first frame
+    // both are silent.
+    if (hopCounter == kSpreadSamples)
+    {
+        readBlock = 1 - readBlock;
+        outputReadIndex = 0;
+    }
+    if (nextStep != kNoStep && hopCounter == nextStep * kStepSpacing)
+        runStep (nextStep++);
     return y;
 }
 
-void OctaveShifter::processFrame() noexcept
+void OctaveShifter::runStep (int step) noexcept
 {
     instructions::run (wideBuild,
-                       [this]() LARCHMERE_KERNEL
+                       [this, step]() LARCHMERE_KERNEL
                        {
-                           analyse();
-                           findPeaks();
-                           advancePeakPhases();
-                           lockPhasesToPeaks();
-                           synthesise();
+                           switch (step)
+                           {
+                           case transformInput:
+                               transform();
+                               break;
+                           case measureBins:
+                               analyse();
+                               break;
+                           case findPeaks:
+                               mapPeaks();
+                               break;
+                           case turnPeaks:
+                               advancePeakPhases();
+                               break;
+                           case lockToPeaks:
+                               lockPhasesToPeaks();
+                               break;
+                           case transformBack:
+                               synthesise();
+                               break;
+                           case overlapAdd:
+                               addFrameToRing();
+                               break;
+                           case decimate:
+                               decimateOldestHop();
+                               break;
+                           default:
+                               break;
+                           }
                        });
 }
 
@@ -138,6 +177,15 @@ void OctaveShifter::startAfresh() noexcept
     startsAfresh = false;
 }
 
+void OctaveShifter::transform() noexcept
+{
+    float* frame = fft.getTimeData();
+    input.copyNewest (frame, kFrameSize);
+    for (int i = 0; i < kFrameSize; ++i)
+        frame[i] *= window[(size_t)i];
+    fft.forward();
+}
+
 void OctaveShifter::analyse() noexcept
 {
     // Last frame's phasors become the previous ones; this frame's overwrite
@@ -145,12 +193,6 @@ void OctaveShifter::analyse() noexcept
     std::swap (analysisPhases, previousAnalysisPhases);
     if (startsAfresh)
         startAfresh();
-
-    float* frame = fft.getTimeData();
-    input.copyNewest (frame, kFrameSize);
-    for (int i = 0; i < kFrameSize; ++i)
-        frame[i] *= window[(size_t)i];
-    fft.forward();
 
     const float* spectrum = fft.getSpectrum();
     float* phaseRe = analysisPhases.re.data();
@@ -169,7 +211,7 @@ void OctaveShifter::analyse() noexcept
     }
 }
 
-void OctaveShifter::findPeaks() noexcept
+void OctaveShifter::mapPeaks() noexcept
 {
     // Bins near the ends have fewer neighbours; the rest compare all four
     // without branching, which the compiler turns into vector compares.
@@ -270,9 +312,12 @@ void OctaveShifter::synthesise() noexcept
         spectrum[2 * k + 1] = magnitude * phaseIm[k];
     }
     fft.inverse();
+}
 
-    // The frame overlaps the ring from its start on, in two plain runs
-    // around the wrap.
+// The frame overlaps the ring from its start on, in two plain runs around
+// the wrap.
+void OctaveShifter::addFrameToRing() noexcept
+{
     const float* frame = fft.getTimeData();
     const float* w = synthesisWindow.data();
     float* ring = accumulator.data();
@@ -281,12 +326,16 @@ void OctaveShifter::synthesise() noexcept
         ring[accumulatorStart + i] += frame[i] * w[i];
     for (int i = untilWrap; i < kFrameSize; ++i)
         ring[i - untilWrap] += frame[i] * w[i];
+}
 
-    // The oldest hop is complete: decimate it into the output, then clear it
-    // for the frame that will end there.
-    float* hop = ring + accumulatorStart;
+// The oldest hop is complete: decimate it into the block read next, then
+// clear it for the frame that will end there.
+void OctaveShifter::decimateOldestHop() noexcept
+{
+    float* hop = accumulator.data() + accumulatorStart;
+    float* next = outputBlocks[1 - readBlock].data();
     for (int i = 0; i < kOutputBlockSize; ++i)
-        outputBlock[(size_t)i] = (hop[2 * i] + hop[2 * i + 1]) * 0.5f;
+        next[i] = (hop[2 * i] + hop[2 * i + 1]) * 0.5f;
     std::fill (hop, hop + kSynthesisHop, 0.0f);
     accumulatorStart = (accumulatorStart + kSynthesisHop) % kAccumulatorSize;
 }

@@ -5,7 +5,7 @@
 // every 1024 samples, which stretches the signal to twice its length at the
 // same pitch, and the stretched result is decimated by two, which restores
 // the length and doubles the pitch. Phases are locked to spectral peaks so
-// tones stay clean. Fed one sample at a time; delay 4096 + 512 samples.
+// tones stay clean. Fed one sample at a time.
 //
 // Phases are held as unit phasors, not angles, which makes the per-bin work
 // a few multiplications instead of an atan2, a sine and a cosine:
@@ -17,6 +17,30 @@
 // A phasor cannot lose precision the way an angle accumulated without bound
 // in single precision would after minutes of play; the peaks' phasors are
 // kept on the unit circle each frame.
+//
+// A frame's work is spread over the samples that follow it. Done in one go
+// it would cost one callback a frame's two transforms and per-bin passes
+// for each channel while the other callbacks of the hop did almost
+// nothing: at small host blocks that one callback was 16 times the median
+// and set the deadline. So the frame runs as kNumSteps steps of similar cost
+// (the passes over the bins and the two transforms, none of which is cut),
+// one every kStepSpacing samples over the kSpreadSamples after its input is
+// complete. Its output then starts kSpreadSamples later than it would if the
+// frame ran at once, sample for sample the same; the output block is
+// double-buffered, the last step filling the one that is read next. The
+// engine reads the shifter's input from the tape that much earlier, so the
+// octave joins the echo exactly when it did wherever the tape reaches that
+// far back. Below a delay of kLatencySamples (about 100 ms at 48 kHz) the
+// input was already read at the newest sample, the octave already came
+// after its echo, and it now comes up to kSpreadSamples (5.3 ms at 48 kHz)
+// later still.
+//
+// A pair of shifters runs staggered: the second starts half a hop in, so its
+// steps fill the half of the hop that the first one's leave free and every
+// block of kStepSpacing samples carries one step of one channel. Hence the
+// spread of half a hop: longer would not make the blocks more even, only the
+// octave later at short delays. The two grids differ by half a hop; their
+// latency is the same. Delay kLatencySamples.
 
 #include "engine/echo/RealFft.h"
 #include "engine/shared/EngineSpec.h"
@@ -34,16 +58,22 @@ public:
     static constexpr int kAnalysisHop = 512;
     static constexpr int kSynthesisHop = 1024;
     static constexpr int kNumBins = kFrameSize / 2 + 1;
+    // A frame's steps run over this many samples after its last input.
+    static constexpr int kSpreadSamples = kAnalysisHop / 2;
     // The engine feeds the shifter this many samples ahead of the echo.
-    static constexpr int kLatencySamples = kFrameSize + kAnalysisHop;
+    static constexpr int kLatencySamples = kFrameSize + kAnalysisHop + kSpreadSamples;
+    // Where in its hop the second shifter of a pair starts after a reset.
+    static constexpr int kStaggeredStart = kSpreadSamples;
 
     OctaveShifter();
     ~OctaveShifter();
 
     // Plans the transforms and sizes every buffer; then resets. The frames
     // and hops are counted in samples and one shifter serves one channel, so
-    // nothing here depends on the given rate or block size.
-    void prepare (const EngineSpec& spec);
+    // nothing here depends on the given rate or block size. After each reset
+    // the hop starts at hopStart (0 or kStaggeredStart): the first frame is
+    // cut kAnalysisHop - hopStart samples later.
+    void prepare (const EngineSpec& spec, int hopStart = 0);
 
     // Forgets the input, phases and overlap: silence until the next frame,
     // after which it sounds exactly as when freshly prepared (it has no
@@ -52,7 +82,9 @@ public:
     // state it starts from zero instead.
     void reset() noexcept;
 
-    // Pushes one input sample and returns one octave-up output sample.
+    // Pushes one input sample and returns one octave-up output sample. Runs
+    // a step of a frame every kStepSpacing samples for kSpreadSamples after
+    // each hop.
     float processSample (float x) noexcept;
 
     // Repeats the phase accumulation of the last frame `numFrames` times
@@ -72,22 +104,46 @@ private:
         void assign (float realPart, float imaginaryPart);
     };
 
-    // A frame's steps are compiled into processFrame's kernel, once per
-    // build (see InstructionSet.h).
-    void processFrame() noexcept;
+    // A frame's steps in the order they run, one every kStepSpacing samples
+    // from the end of its hop. Measured (bench_OctaveShifterBenchmark, one
+    // shifter): the peak map and the locking about 8 to 9 us each, the
+    // transforms and the bin measurement 5 to 7, the peaks' turn 4, the
+    // ring 2; a whole frame about 40. So the slowest step is about twice the
+    // typical one, where the frame in one go was eight times the average.
+    enum Step : int
+    {
+        transformInput, // the windowed frame, forward
+        measureBins,    // magnitudes and phasors
+        findPeaks,      // peak map
+        turnPeaks,      // peaks' synthesis phases
+        lockToPeaks,    // every other bin's
+        transformBack,  // the synthesis spectrum, inverse
+        overlapAdd,     // the frame into the ring
+        decimate,       // the oldest hop into the block read next
+        kNumSteps
+    };
+    static constexpr int kStepSpacing = kSpreadSamples / kNumSteps;
+    static constexpr int kNoStep = kNumSteps;
+
+    // Each step is compiled into runStep's kernel, once per build (see
+    // InstructionSet.h).
+    void runStep (int step) noexcept;
     void startAfresh() noexcept;
+    LARCHMERE_KERNEL inline void transform() noexcept;
     LARCHMERE_KERNEL inline void analyse() noexcept;
-    LARCHMERE_KERNEL inline void findPeaks() noexcept;
+    LARCHMERE_KERNEL inline void mapPeaks() noexcept;
     LARCHMERE_KERNEL inline void advancePeakPhases() noexcept;
     LARCHMERE_KERNEL inline void lockPhasesToPeaks() noexcept;
     LARCHMERE_KERNEL inline void synthesise() noexcept;
+    LARCHMERE_KERNEL inline void addFrameToRing() noexcept;
+    LARCHMERE_KERNEL inline void decimateOldestHop() noexcept;
 
     RealFft fft;
     std::vector<float> window;
     std::vector<float> synthesisWindow;
     RingBuffer input;
-    std::vector<float> outputBlock;
-    std::vector<float> accumulator; // the overlap-add, a ring starting at accumulatorStart
+    std::vector<float> outputBlocks[2]; // one read while the steps fill the other
+    std::vector<float> accumulator;     // the overlap-add, a ring starting at accumulatorStart
     std::vector<float> magnitudes;
     Phasors analysisPhases, previousAnalysisPhases, synthesisPhases;
     Phasors peakAdvance; // this frame's turn of each peak's synthesis phase
@@ -96,7 +152,10 @@ private:
     std::vector<unsigned char> isPeak;
     bool wideBuild = false;
     bool startsAfresh = true;
-    int hopCounter = 0;
+    int hopStartAfterReset = 0;
+    int hopCounter = 0; // samples since the last frame's input was complete
+    int nextStep = kNoStep;
+    int readBlock = 0;
     int outputReadIndex = 0;
     int accumulatorStart = 0;
 };

@@ -18,8 +18,10 @@ void OctaveShimmer::prepare (const EngineSpec& spec)
 {
     const auto sampleRate = spec.sampleRate;
     feedbackFilter.setLowPass (kFeedbackCornerRatio * sampleRate, kButterworthQ, sampleRate);
-    for (auto& shifter : shifters)
-        shifter.prepare ({ sampleRate, 1, 1, spec.wideBuild });
+    // Staggered, so the two channels' frames are worked on in different
+    // halves of the hop.
+    shifters[0].prepare ({ sampleRate, 1, 1, spec.wideBuild });
+    shifters[1].prepare ({ sampleRate, 1, 1, spec.wideBuild }, OctaveShifter::kStaggeredStart);
     for (size_t c = 0; c < diffusers.size(); ++c)
     {
         const auto stretch = c == 0 ? 1.0 : kRightDiffuserStretch;
