@@ -5,6 +5,8 @@
 // folder list. Each case fails, hangs or (in the AddressSanitizer build)
 // writes past a block without its patch.
 
+#include "helpers/ScratchHome.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <gtest/gtest.h>
@@ -52,37 +54,12 @@ void releaseReaderOf (const juce::File& fifo)
         ::close (fd);
 }
 
-// A scratch folder as HOME for as long as the object lives.
-class ScratchHome
+// A FIFO at that place, or no file when one cannot be made.
+juce::File makeFifo (const juce::File& fifo)
 {
-public:
-    ScratchHome()
-    {
-        folder.createDirectory();
-        if (const char* previous = std::getenv ("HOME"))
-            saved = previous;
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScratchHome()
-    {
-        setenv ("HOME", saved.c_str(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File makeFifo (const juce::String& relativePath) const
-    {
-        const auto fifo = folder.getChildFile (relativePath);
-        fifo.getParentDirectory().createDirectory();
-        return ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) == 0 ? fifo : juce::File();
-    }
-
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("larchmere-juce-patches", "", false);
-
-private:
-    std::string saved;
-};
+    fifo.getParentDirectory().createDirectory();
+    return ::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) == 0 ? fifo : juce::File();
+}
 
 // Malformed UTF-8 as a file name, an environment variable or an argument
 // brings it: overlong forms (one of them decoding to a null, which ended the
@@ -206,8 +183,8 @@ TEST (JucePatchSeries, ProcessingInstructionInsideTextIsSkipped)
 // folder is asked for; a FIFO there used to block the caller for ever.
 TEST (JucePatchSeries, UserFolderListThatIsAFifoIsIgnored)
 {
-    ScratchHome home;
-    const auto fifo = home.makeFifo (".config/user-dirs.dirs");
+    larchmere::test::ScratchHome home;
+    const auto fifo = makeFifo (home.folder.getChildFile (".config/user-dirs.dirs"));
     ASSERT_TRUE (fifo.exists());
 
     auto documents = std::make_shared<juce::File>();
@@ -230,8 +207,8 @@ TEST (JucePatchSeries, UserFolderListThatIsAFifoIsIgnored)
 // a FIFO there used to block it before a window opened.
 TEST (JucePatchSeries, SettingsFileThatIsAFifoIsNotRead)
 {
-    ScratchHome home;
-    const auto fifo = home.makeFifo ("app.settings");
+    larchmere::test::ScratchHome home;
+    const auto fifo = makeFifo (home.folder.getChildFile ("app.settings"));
     ASSERT_TRUE (fifo.exists());
 
     juce::PropertiesFile::Options options;
