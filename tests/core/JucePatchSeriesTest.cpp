@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -128,7 +129,9 @@ TEST (JucePatchSeries, Base64SizeIsCheckedAgainstItsDigits)
         random.fillBitsRandomly (original.getData(), original.getSize());
         juce::MemoryBlock decoded;
         ASSERT_TRUE (decoded.fromBase64Encoding (original.toBase64Encoding())) << size;
-        EXPECT_EQ (decoded, original) << size;
+        // (not MemoryBlock's ==, which hands memcmp two null pointers when empty)
+        EXPECT_TRUE (decoded.getSize() == size && std::equal (original.begin(), original.end(), decoded.begin()))
+            << size;
     }
 }
 
