@@ -48,6 +48,12 @@ function(larchmere_add_fuzzers)
     endforeach()
     add_custom_target(larchmere_fuzzers DEPENDS ${fuzzers})
 
+    # The VST3 state target loads the built bundle, as a host does.
+    if(TARGET fuzz_Vst3State AND TARGET LarchmereTapeDelay_VST3)
+        target_compile_definitions(fuzz_Vst3State PRIVATE "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\"")
+        add_dependencies(fuzz_Vst3State LarchmereTapeDelay_VST3)
+    endif()
+
     if(NOT LARCHMERE_FUZZ)
         return()
     endif()

@@ -1,7 +1,7 @@
 # JUCE (version in versions.env), added from source so its helper tool
 # (juceaide) is built here. scripts/setup.sh unpacks Debian's patched source
-# package into the cache; -DLARCHMERE_JUCE_DIR=<path> points at any other
-# tree of that version.
+# package into the cache and applies ours; -DLARCHMERE_JUCE_DIR=<path> points
+# at any other tree of that version (which needs ours too).
 set(LARCHMERE_JUCE_DIR "$ENV{HOME}/.cache/larchmere/juce-${LARCHMERE_JUCE_VERSION}/src"
     CACHE PATH "Folder holding the JUCE ${LARCHMERE_JUCE_VERSION} sources")
 
@@ -13,6 +13,29 @@ endif()
 file(STRINGS "${LARCHMERE_JUCE_DIR}/CMakeLists.txt" juce_project_line REGEX "^project\\(JUCE VERSION")
 if(NOT juce_project_line MATCHES "VERSION ${LARCHMERE_JUCE_VERSION}[ )]")
     message(FATAL_ERROR "${LARCHMERE_JUCE_DIR} is not JUCE ${LARCHMERE_JUCE_VERSION}: ${juce_project_line}")
+endif()
+
+# Our patches to JUCE (patches/juce/series) must be in that tree:
+# scripts/setup.sh applies them and leaves the checksums of the series it
+# applied beside it (patch-series). Changing a patch configures again, and
+# stops here until setup has applied the new series.
+set(juce_patches "${CMAKE_SOURCE_DIR}/patches/juce")
+file(STRINGS "${juce_patches}/series" juce_series REGEX "^[^#]")
+set(juce_series_sums "")
+foreach(patch IN LISTS juce_series)
+    string(STRIP "${patch}" patch)
+    file(SHA256 "${juce_patches}/${patch}" sum)
+    string(APPEND juce_series_sums "${sum}  ${patch}\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patches}/${patch}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patches}/series")
+get_filename_component(juce_stamp "${LARCHMERE_JUCE_DIR}/../patch-series" ABSOLUTE)
+if(EXISTS "${juce_stamp}")
+    file(READ "${juce_stamp}" juce_applied_sums)
+endif()
+if(NOT juce_applied_sums STREQUAL juce_series_sums)
+    message(FATAL_ERROR "${LARCHMERE_JUCE_DIR} does not hold our current JUCE patches (patches/juce/series): "
+                        "run scripts/setup.sh")
 endif()
 
 add_subdirectory("${LARCHMERE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)

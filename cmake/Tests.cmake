@@ -75,7 +75,7 @@ if(TARGET larchmere_vst3_tests)
     target_compile_definitions(larchmere_vst3_tests PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\""
         "LARCHMERE_VERSION=\"${PROJECT_VERSION}\"")
-    if(NOT LARCHMERE_FUZZ AND NOT LARCHMERE_TSAN) # the sanitizer builds run no test that loads the bundle
+    if(NOT LARCHMERE_TSAN) # the ThreadSanitizer build runs no test that loads the bundle
         add_dependencies(larchmere_vst3_tests LarchmereTapeDelay_VST3)
     endif()
 endif()

@@ -6,7 +6,9 @@
 #   fetch-debian-source.sh PACKAGE UPSTREAM_VERSION SUITE DEST_DIR [--orig-only]
 #
 # With --orig-only the orig tarballs are kept and not unpacked with
-# dpkg-source (useful when the Debian revision tarball is not served).
+# dpkg-source (useful when the Debian revision tarball is not served);
+# otherwise the source is unpacked into DEST_DIR/src and the main orig
+# tarball is kept beside it.
 set -euo pipefail
 
 package=$1
@@ -76,6 +78,8 @@ else
     [ ${#dsc[@]} -eq 1 ] || die "no .dsc for $package $version"
     (cd "$work/download" && dpkg-source --no-check -x "$(basename "${dsc[0]}")" "$dest.tmp/src" >&2) ||
         die "dpkg-source could not unpack $package $version"
+    # Kept so that a clean tree can be made again (scripts/patch-juce.sh).
+    cp "$work/download/"*.orig.tar.* "$dest.tmp/"
 fi
 echo "$version" > "$dest.tmp/debian-version"
 rm -rf "$dest"

@@ -43,12 +43,17 @@ fi
 mkdir -p "$cache"
 
 juce_dir="$cache/juce-$juce_version"
-if [ ! -f "$juce_dir/src/modules/juce_core/juce_core.h" ]; then
+# The orig tarball is needed too: our patches are applied to a clean tree
+# made from it (a cache from before it was kept is fetched again).
+if [ ! -f "$juce_dir/src/modules/juce_core/juce_core.h" ] || ! compgen -G "$juce_dir/*.orig.tar.*" > /dev/null; then
     echo "setup: fetching the JUCE $juce_version source package"
     "$here/fetch-debian-source.sh" juce "$juce_version" "$source_suite" "$juce_dir"
 fi
 grep -q "project(JUCE VERSION $juce_version " "$juce_dir/src/CMakeLists.txt" ||
     { echo "setup: $juce_dir does not hold JUCE $juce_version" >&2; exit 1; }
+# Our patches to JUCE (patches/juce/series); a no-op when the tree already
+# holds this series.
+"$here/patch-juce.sh" "$juce_dir"
 
 vst3_dir="$cache/vst3sdk-$vst3sdk_version"
 if [ ! -f "$vst3_dir/orig/debian-version" ]; then

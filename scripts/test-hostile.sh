@@ -2,7 +2,8 @@
 # Hostile hosts and hostile files, each in a build folder of its own:
 #  - the coverage-guided fuzzers (Clang's libFuzzer with AddressSanitizer and
 #    UBSan) for the state blob, preset files, the faceplate layout, the typed
-#    cut text and larchmere-render's --set values, each for a bounded number
+#    cut text, larchmere-render's --set values and whole component states
+#    through the built VST3's wrapper, each for a bounded number
 #    of inputs starting from the committed corpus in tests/fuzz/corpus/;
 #  - the thread stress test built with ThreadSanitizer.
 # Any crash, sanitizer report or broken promise fails the script; the
@@ -16,7 +17,7 @@ source "$(dirname "$0")/common.sh"
 
 tsan_dir=${LARCHMERE_TSAN_BUILD_DIR:-$repo_root/build-tsan}
 fuzz_runs=${LARCHMERE_FUZZ_RUNS:-20000}
-fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet AudioFile)
+fuzzers=("${fuzz_targets[@]}")
 [ -n "${LARCHMERE_FUZZ_ONLY:-}" ] && fuzzers=("$LARCHMERE_FUZZ_ONLY")
 
 echo "== fuzz build"

@@ -167,6 +167,43 @@ awk 'BEGIN { want[1] = 121.25; want[2] = 128.75; tolerance = 1.5 }
 
 awk '/DSP load/ { sum += $NF; n++ } END { if (n) printf "jalv under JACK: DSP load %.2f %% (mean of %d readings)\n", sum / n, n }' "$work/load.txt"
 
+echo "== jalv restoring hostile saved states"
+# A host keeps the plug-in's state as a base64 string "<size>.<digits>",
+# which the framework decodes before our code sees a byte. A negative size,
+# or one larger than its digits can carry, used to abort the host with
+# std::bad_alloc or allocate gigabytes. Each state must load at once and
+# leave the plug-in running.
+hostile_states=("-1.A" "2147483647." "4294967295.AAAA" "99999999999999999999999.AA" "12.not base64 at all")
+for i in "${!hostile_states[@]}"; do
+    text=${hostile_states[i]}
+    name="larchmere-state-$i"
+    mkdir -p "$work/$name"
+    cat > "$work/$name/state.ttl" <<EOF
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+
+<>
+    a pset:Preset ;
+    lv2:appliesTo <$uri> ;
+    state:state [
+        <$uri:StateString> "$text"
+    ] .
+EOF
+    jalv -x -n "$name" -l "$work/$name" "$uri" <&3 > "$work/$name.txt" 2>&1 &
+    restorer=$!
+    pids+=($restorer)
+    # The state is restored before the ports come up; a moment more for a late failure.
+    if wait_for_port "$name:audio_out_2" && sleep 0.5 && kill -0 "$restorer" 2> /dev/null; then
+        echo "state \"$text\": restored, plug-in running"
+    else
+        cat "$work/$name.txt"
+        fail "jalv did not survive the saved state \"$text\""
+    fi
+    kill "$restorer" 2> /dev/null || true
+    wait "$restorer" 2> /dev/null || true
+done
+
 echo "== lv2apply and lv2bench (lilv $(lv2info --version 2>&1 | awk '{ print $NF; exit }'))"
 lv2apply -i "$work/echo.wav" -o "$work/lv2apply.wav" "$uri" > "$work/lv2apply.txt" 2>&1 || true
 echo "lv2apply: $(head -n 1 "$work/lv2apply.txt")"

@@ -7,24 +7,28 @@
 # target's corpus with its regression inputs, the preset bar tests (menus and
 # dialogs answered after the preset bar is gone must not touch it) and the
 # editor's host-level test (the built VST3 opens and closes its editor again
-# and again while automated and playing: no leak, no use after free). Only
+# and again while automated and playing: no leak, no use after free; and once
+# with malformed names in HOME and the font folders), our patches to JUCE
+# (JucePatchSeries) and the built VST3 given a state whose wrapper tail lies
+# about its size (nothing read past the state). Only
 # those executables, the fuzzers and the bundle are built, with Clang in the
 # folder the fuzzers use (scripts/test-hostile.sh), so the instrumented JUCE
 # is compiled once for both.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-fuzzers=(StateBlob PresetFile LayoutJson CutText RenderSet AudioFile)
+fuzzers=("${fuzz_targets[@]}")
 outside_input_tests='UntrustedTextTest.*:PluginStateTest.*:StateMigrationTest.*:PresetFilesTest.*'
 outside_input_tests+=':PresetManagerTest.*:PresetSaveFailureTest.*:ParameterLayoutTest.*:ParameterTextTest.*'
 outside_input_tests+=':CutTextToValue.*:FaceplateLayout.*:EditorSettings.*'
+outside_input_tests+=':JucePatchSeries.*'
 
 echo "== sanitizer build"
 start=$(date +%s)
 configure_fuzz_build
 cmake --build "$fuzz_dir" \
     --target larchmere_tests larchmere_fuzz_tests larchmere_fuzzers larchmere_presets_bar_tests \
-    larchmere_editorhost_tests
+    larchmere_editorhost_tests larchmere_vst3_tests
 built=$(date +%s)
 
 echo "== sanitizer run"
@@ -44,5 +48,6 @@ for name in "${fuzzers[@]}"; do
 done
 with_display "$fuzz_dir/larchmere_presets_bar_tests" --gtest_filter='PresetBarTest.*:TipsPanelTest.*'
 with_display "$fuzz_dir/larchmere_editorhost_tests"
+with_display "$fuzz_dir/larchmere_vst3_tests" --gtest_filter='PluginStateVst3Test.StateWhoseTailSizeLies*'
 finished=$(date +%s)
 echo "test-sanitizers: build $((built - start)) s, run $((finished - built)) s"

@@ -5,6 +5,7 @@
 // leaks, use after free and races on teardown in the editor's lifetime.
 
 #include "helpers/BuiltPlugin.h"
+#include "helpers/ScratchHome.h"
 
 #include "HeadlessDisplay.h"
 
@@ -47,32 +48,6 @@ public:
             unsetenv ("XDG_CONFIG_HOME");
         else
             setenv ("XDG_CONFIG_HOME", saved.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    const juce::File folder;
-    juce::String saved;
-};
-
-// JUCE finds the per-user application-data folder as ~/.config (it reads
-// no XDG variable), so a test that plants a settings file needs a home
-// folder of its own.
-class ScratchHome
-{
-public:
-    ScratchHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("larchmere-home-test", "", false))
-    {
-        folder.createDirectory();
-        if (const char* previous = std::getenv ("HOME"))
-            saved = previous;
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScratchHome()
-    {
-        setenv ("HOME", saved.toRawUTF8(), 1);
         folder.deleteRecursively();
     }
 
@@ -191,7 +166,9 @@ TEST (EditorThroughHost, OpensAtEachOfferedSizeExactly)
     {
         SCOPED_TRACE ("stored " + juce::String (c.storedPercent) + ", display width " +
                       juce::String (display->userArea.getWidth()));
-        ScratchHome home;
+        // JUCE finds the per-user application-data folder as ~/.config (it
+        // reads no XDG variable), so the planted settings file needs a home.
+        larchmere::test::ScratchHome home;
         if (c.storedPercent != 0)
         {
             const auto settings = home.folder.getChildFile (".config/Larchmere DSP/Settings.xml");

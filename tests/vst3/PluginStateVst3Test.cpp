@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace
 {
 using namespace larchmere;
@@ -39,16 +42,21 @@ protected:
         return block;
     }
 
-    // Our own state inside the host's wrapper (the wrapper may append data
-    // of its own behind it).
-    static std::unique_ptr<juce::XmlElement> ourStateInside (const juce::MemoryBlock& hostState)
+    // The component's state inside the host's wrapper: ours, and the VST3
+    // wrapper's own data behind it.
+    static juce::MemoryBlock componentStateInside (const juce::MemoryBlock& hostState)
     {
         const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), int (hostState.getSize()));
-        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return nullptr;
         juce::MemoryBlock component;
-        if (! component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
-            return nullptr;
+        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr ||
+            ! component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()))
+            return {};
+        return component;
+    }
+
+    static std::unique_ptr<juce::XmlElement> ourStateInside (const juce::MemoryBlock& hostState)
+    {
+        const auto component = componentStateInside (hostState);
         return parseStateBlob (component.getData(), int (component.getSize()));
     }
 
@@ -171,5 +179,81 @@ TEST_F (PluginStateVst3Test, RestoredSwitchesAndChoicesReportTheirExactSteps)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (hosted->getValue(), c.expected);
         plugin->releaseResources();
+    }
+}
+
+// The VST3 wrapper keeps data of its own at the end of the component state:
+// [our state][8 zero bytes][its data][its data's size, 64 bits]["JUCEPrivateData"].
+// That size comes from the project file. One that does not fit the state must
+// neither lose our state in front of it nor have the plug-in read past the
+// bytes the host gave (the AddressSanitizer build stops on such a read).
+TEST_F (PluginStateVst3Test, StateWhoseTailSizeLiesRestoresFromItsOwnBytesOnly)
+{
+    constexpr float kSavedMix = 0.7f;
+    const juce::String identifier ("JUCEPrivateData");
+    const auto tailBytes = size_t (identifier.length()) + sizeof (juce::uint64);
+
+    juce::MemoryBlock component;
+    {
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        auto* mix = hostedParameter (*plugin, "Delay Mix");
+        ASSERT_NE (mix, nullptr);
+        hostAutomates (*plugin, *mix, kSavedMix);
+        juce::MemoryBlock project;
+        plugin->getStateInformation (project);
+        component = componentStateInside (project);
+    }
+    ASSERT_GT (component.getSize(), tailBytes);
+    ASSERT_EQ (juce::String (static_cast<const char*> (component.getData()) + component.getSize() -
+                                 size_t (identifier.length()),
+                             size_t (identifier.length())),
+               identifier);
+
+    struct Case
+    {
+        const char* name;
+        juce::uint64 size;
+        bool nothingStopsARead; // no zero byte anywhere, and our header's length at its largest
+        bool mixRestored;
+    };
+    const Case cases[] = {
+        // The wrapped subtraction used to leave a negative int: nothing restored.
+        { "one byte more than the whole state", juce::uint64 (component.getSize()) + 1, false, true },
+        // It used to wrap to 3.8 KB past the end of the state.
+        { "a size that wraps to past the end", ~juce::uint64 (0x0f0e), true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto lying = component;
+        auto* bytes = static_cast<char*> (lying.getData());
+        const auto sizeAt = lying.getSize() - tailBytes;
+        const auto storedSize = juce::ByteOrder::swapIfBigEndian (c.size);
+        std::memcpy (bytes + sizeAt, &storedSize, sizeof (storedSize));
+        if (c.nothingStopsARead)
+        {
+            const juce::uint32 largestLength = 0x7fffffff;
+            std::memcpy (bytes + 4, &largestLength, sizeof (largestLength));
+            for (size_t i = 8; i < sizeAt; ++i)
+                if (bytes[i] == 0)
+                    bytes[i] = ' ';
+        }
+
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        const auto hostState = hostStateAround (lying);
+        plugin->setStateInformation (hostState.getData(), int (hostState.getSize()));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        auto* mix = hostedParameter (*plugin, "Delay Mix");
+        ASSERT_NE (mix, nullptr);
+        if (c.mixRestored)
+            EXPECT_NEAR (mix->getValue(), kSavedMix, kNormalisedTolerance);
+        else
+            EXPECT_TRUE (std::abs (mix->getValue() - kSavedMix) < kNormalisedTolerance ||
+                         std::abs (mix->getValue() - mix->getDefaultValue()) < kNormalisedTolerance)
+                << mix->getValue();
     }
 }
