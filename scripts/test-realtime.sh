@@ -17,24 +17,8 @@ rtsan_cc=${LARCHMERE_RTSAN_CC:-clang-22}
 
 echo "== real-time sanitizer build"
 start=$(date +%s)
-# JUCE 8.0.6 does not compile with Clang 20 or later; the patch says why.
-# Until the JUCE tree in the cache carries it, this build compiles a copy of
-# the tree that does.
-juce_src="$cache_dir/juce-$JUCE_VERSION/src"
-clang_fix="$repo_root/patches/juce/audio-plugin-instance-clang20.patch"
-juce_for_clang=$juce_src
-if ! patch -d "$juce_src" -p1 -R --dry-run -s -f < "$clang_fix" > /dev/null 2>&1; then
-    juce_for_clang="$rtsan_dir/juce"
-    if [ ! -f "$juce_for_clang/.clang-fix-applied" ]; then
-        rm -rf "$juce_for_clang"
-        mkdir -p "$rtsan_dir"
-        cp -a "$juce_src" "$juce_for_clang"
-        patch -d "$juce_for_clang" -p1 -s < "$clang_fix"
-        touch "$juce_for_clang/.clang-fix-applied"
-    fi
-fi
 CC=$rtsan_cc CXX=$rtsan_cxx cmake -S "$repo_root" -B "$rtsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLARCHMERE_RTSAN=ON -DLARCHMERE_JUCE_DIR="$juce_for_clang" > /dev/null
+    -DLARCHMERE_RTSAN=ON > /dev/null
 cmake --build "$rtsan_dir" --target larchmere_realtime_tests larchmere_stress_tests
 built=$(date +%s)
 
