@@ -133,14 +133,19 @@ void completeParameter (juce::XmlElement& xml, const juce::RangedAudioParameter&
 // either restores what was checked.
 juce::ValueTree stateTreeFrom (const juce::XmlElement& xml)
 {
-    const juce::Identifier rootAttributes[] = { kVersionAttribute,
-                                                PresetAttributes::kPresetAttribute,
-                                                PresetAttributes::kPresetModifiedAttribute,
-                                                PresetAttributes::kLockedAttribute };
+    // In the document's own order, so that a state saved and restored again
+    // writes the same text.
+    const juce::StringArray rootAttributes { kVersionAttribute,
+                                             PresetAttributes::kPresetAttribute,
+                                             PresetAttributes::kPresetModifiedAttribute,
+                                             PresetAttributes::kLockedAttribute };
     juce::ValueTree state (stateRootTag);
-    for (const auto& name : rootAttributes)
-        if (xml.hasAttribute (name.toString()))
-            state.setProperty (name, xml.getStringAttribute (name.toString()), nullptr);
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+    {
+        const auto name = xml.getAttributeName (i);
+        if (rootAttributes.contains (name) && ! state.hasProperty (name))
+            state.setProperty (name, xml.getAttributeValue (i), nullptr);
+    }
 
     std::unordered_set<std::string> seenIds;
     for (const auto* child : xml.getChildIterator())
