@@ -2,8 +2,8 @@
 
 #include "core/state/ParameterIds.h"
 #include "core/state/PluginState.h"
+#include "core/state/XmlFileWriter.h"
 #include "presets/library/PresetDocument.h"
-#include "presets/library/PresetFileWriter.h"
 
 #include <cmath>
 
@@ -261,7 +261,7 @@ juce::String PresetManager::writePresetFile (const juce::String& name, const juc
     if (state == nullptr)
         return saveFailed;
 
-    if (! PresetFileWriter::write (PresetDocument::create (productName, name, std::move (*state)), file))
+    if (! XmlFileWriter::write (PresetDocument::create (productName, name, std::move (*state)), file))
         return saveFailed;
 
     setCurrent (name, -1, file.getFullPathName());
