@@ -84,9 +84,6 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
         parameterDefaults[i] = parameterValues[i]->load();
     }
 
-    if (presetManager.getNumFactoryPresets() > 0)
-        presetManager.setCurrent (presetManager.getFactoryPresets().front().name, 0, {});
-
     presetManager.onPresetChanged = [this]
     { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true)); };
 
@@ -392,7 +389,7 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
 
     // One snapshot, so the name, its modified flag and the locks saved
     // together were also current together.
-    const auto current = presetManager.getSnapshot();
+    const auto current = presetManager.getCurrentPreset().getSnapshot();
     larchmere::PresetAttributes attributes;
     attributes.presetName = current.name;
     attributes.modified = current.modified;
@@ -403,27 +400,10 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
 
 void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = larchmere::parseStateBlob (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    auto attributes = larchmere::PresetAttributes::readFrom (*xml);
-    // Found before the restore lock is taken: listing the preset folders can
-    // be slow, and a preset load on another thread waits for that lock.
-    const auto presetFile = presetManager.findUserFileFor (attributes.presetName);
-
-    // A preset load on another thread must not interleave with this restore.
-    const juce::ScopedLock restoring (presetManager.restoreLock);
-    larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
-    restoreLockedIds (attributes.lockedIds);
-    presetManager.restoreCurrent (attributes.presetName, attributes.modified, presetFile);
-}
-
-void LarchmereEffectsAudioProcessor::restoreLockedIds (juce::StringArray& restored)
-{
-    // The new set replaces the old one in one step: a preset applied in
-    // between must never find the locks half cleared.
-    presetManager.setLockedParameters (std::move (restored));
+    // The values, the locks and the current preset come back together,
+    // never interleaved with a preset load on another thread.
+    if (const auto xml = larchmere::parseStateBlob (data, sizeInBytes))
+        presetManager.restoreHostState (std::move (*xml));
 }
 
 bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

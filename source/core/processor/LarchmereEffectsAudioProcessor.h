@@ -124,7 +124,6 @@ private:
     void processSubBlock (float* const* channels, int numChannels, int n, bool& sawNonFinite) noexcept;
     void resetEngines() noexcept;
     larchmere::SwitchCoupling::Switch coupledSwitch (const char* id) const;
-    void restoreLockedIds (juce::StringArray& restored);
 
     std::map<juce::String, std::unique_ptr<ParameterValue>> fallbackValues;
     std::array<const ParameterValue*, larchmere::kNumEngineParameters> parameterValues {};

@@ -65,7 +65,7 @@ juce::String channelText (int numChannels)
 
 juce::String presetText (OfflineHost& host)
 {
-    const auto current = host.getProcessor().presetManager.getSnapshot();
+    const auto current = host.getProcessor().presetManager.getCurrentPreset().getSnapshot();
     if (current.name.isEmpty())
         return {};
     return "preset " + current.name + (current.modified ? " (modified)" : "") + ", ";
