@@ -1,9 +1,9 @@
 #include "editor/EditorSettings.h"
 
 #include "core/state/PluginState.h"
+#include "core/state/RegularFile.h"
 #include "core/state/UntrustedText.h"
-#include "presets/library/PresetFileReader.h"
-#include "presets/library/PresetFileWriter.h"
+#include "core/state/XmlFileWriter.h"
 
 #include <cmath>
 #include <limits>
@@ -26,7 +26,7 @@ constexpr const char* kValueAttribute = "val";
 std::unique_ptr<juce::XmlElement> readValues (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (presets::PresetFileReader::read (file, kMaxFileBytes, bytes))
+    if (RegularFile::readWhole (file, kMaxFileBytes, bytes))
         if (auto xml = parseUntrustedXml (textFromUntrustedBytes (bytes)); xml != nullptr && xml->hasTagName (kRootTag))
             return xml;
     return std::make_unique<juce::XmlElement> (kRootTag);
@@ -121,7 +121,7 @@ void EditorSettings::setWindowSizePercent (int percent)
 
     // A settings file that cannot be written costs only the remembered size.
     if (file.getParentDirectory().createDirectory())
-        presets::PresetFileWriter::write (*values, file);
+        XmlFileWriter::write (*values, file);
 }
 
 } // namespace larchmere

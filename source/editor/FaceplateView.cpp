@@ -190,7 +190,7 @@ void FaceplateView::createMixLock (presets::PresetManager& presetManager)
     {
         if (spec.param != ParameterIds::delayMix || spec.labels.empty())
             continue;
-        mixLock = std::make_unique<MixLock> (presetManager, ParameterIds::delayMix);
+        mixLock = std::make_unique<MixLock> (presetManager.getCurrentPreset(), ParameterIds::delayMix);
         mixLock->setBounds (MixLock::placeBeside (spec.labels.back()));
         addAndMakeVisible (*mixLock);
         return;

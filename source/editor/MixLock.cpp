@@ -15,8 +15,8 @@ constexpr float kLockedLegHeight = 3.0f;   // the shackle sits down in the body
 constexpr float kUnlockedLegHeight = 6.0f; // raised, with its right leg free
 } // namespace
 
-MixLock::MixLock (presets::PresetManager& manager, juce::String id)
-    : presetManager (manager), parameterID (std::move (id))
+MixLock::MixLock (presets::CurrentPreset& current, juce::String id)
+    : currentPreset (current), parameterID (std::move (id))
 {
     setTitle ("Lock MIX");
     setTooltip ("Lock MIX between presets");
@@ -31,14 +31,14 @@ juce::Rectangle<int> MixLock::placeBeside (juce::Rectangle<float> lastLabel)
 
 bool MixLock::isLocked() const
 {
-    return presetManager.isParameterLocked (parameterID);
+    return currentPreset.isLocked (parameterID);
 }
 
 void MixLock::mouseUp (const juce::MouseEvent& e)
 {
     if (e.mouseWasDraggedSinceMouseDown())
         return;
-    presetManager.setParameterLocked (parameterID, ! isLocked());
+    currentPreset.setLocked (parameterID, ! isLocked());
     repaint();
 }
 

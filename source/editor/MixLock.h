@@ -2,11 +2,11 @@
 
 // The small padlock beside the MIX knob. Locking it keeps the mix where the
 // user put it when presets change (say, 100 % wet on a send). The lock
-// itself lives in the preset manager, so it outlives the editor and is
-// saved with the plug-in; the padlock only shows and flips it.
+// itself lives with the current preset (CurrentPreset), so it outlives the
+// editor and is saved with the plug-in; the padlock only shows and flips it.
 
 #include "presets/bar/Palette.h"
-#include "presets/library/PresetManager.h"
+#include "presets/library/CurrentPreset.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +22,7 @@ public:
     static constexpr float kHeight = 20.0f;
     static constexpr float kGap = 4.0f; // between the last printed value and the padlock
 
-    MixLock (presets::PresetManager& presetManager, juce::String parameterID);
+    MixLock (presets::CurrentPreset& currentPreset, juce::String parameterID);
 
     // The padlock's bounds beside the knob's last printed value (panel
     // coordinates), rounded outward.
@@ -35,7 +35,7 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
 
 private:
-    presets::PresetManager& presetManager;
+    presets::CurrentPreset& currentPreset;
     juce::String parameterID;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixLock)

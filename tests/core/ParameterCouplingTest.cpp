@@ -213,7 +213,7 @@ TEST_F (ParameterCouplingTest, UserPresetWithTheEchoOffLoadsBypassedAndUnmodifie
 
     EXPECT_FALSE (echoOn());
     EXPECT_TRUE (bypassed());
-    EXPECT_FALSE (processor.presetManager.isModified());
+    EXPECT_FALSE (processor.presetManager.getCurrentPreset().isModified());
 }
 
 TEST_F (ParameterCouplingTest, UserPresetChangesReportOnlyAProgramChange)

@@ -76,8 +76,8 @@ TEST_F (PluginStateTest, RoundTripRestoresValuesPresetModifiedFlagAndLocks)
     setPlainValue (processor, id::delayLowCut, 400.0f);
     setPlainValue (processor, id::delayMode, 2.0f);
     setPlainValue (processor, id::masterBypass, 1.0f);
-    processor.presetManager.setParameterLocked (id::delayMix, true);
-    processor.presetManager.setParameterLocked (id::delayTone, true);
+    processor.presetManager.getCurrentPreset().setLocked (id::delayMix, true);
+    processor.presetManager.getCurrentPreset().setLocked (id::delayTone, true);
 
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -93,11 +93,11 @@ TEST_F (PluginStateTest, RoundTripRestoresValuesPresetModifiedFlagAndLocks)
             << p->getParameterID();
 
     const auto& manager = restored.presetManager;
-    EXPECT_EQ (manager.getSnapshot().name, "Dub Echo");
-    EXPECT_EQ (manager.getSnapshot().factoryIndex, 4);
-    EXPECT_TRUE (manager.isModified());
+    EXPECT_EQ (manager.getCurrentPreset().getSnapshot().name, "Dub Echo");
+    EXPECT_EQ (manager.getCurrentPreset().getSnapshot().factoryIndex, 4);
+    EXPECT_TRUE (manager.getCurrentPreset().isModified());
     EXPECT_EQ (restored.getCurrentProgram(), 0);
-    EXPECT_EQ (manager.getSnapshot().lockedIds, juce::StringArray ({ id::delayMix, id::delayTone }));
+    EXPECT_EQ (manager.getCurrentPreset().getSnapshot().lockedIds, juce::StringArray ({ id::delayMix, id::delayTone }));
 
     // Saving the restored instance gives the same document again.
     EXPECT_TRUE (stateXmlOf (restored)->isEquivalentTo (stateXmlOf (processor).get(), false));
@@ -215,10 +215,10 @@ TEST_F (PluginStateTest, ForeignRootLeavesValuesButRestoresPresetAndLocks)
                          param (id::delayFeedback, "5") + "</Preset>");
 
     EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
-    EXPECT_EQ (processor.presetManager.getSnapshot().name, "Lo-Fi Echo");
-    EXPECT_EQ (processor.presetManager.getSnapshot().factoryIndex, 5);
-    EXPECT_TRUE (processor.presetManager.isModified());
-    EXPECT_TRUE (processor.presetManager.isParameterLocked (id::delayMix));
+    EXPECT_EQ (processor.presetManager.getCurrentPreset().getSnapshot().name, "Lo-Fi Echo");
+    EXPECT_EQ (processor.presetManager.getCurrentPreset().getSnapshot().factoryIndex, 5);
+    EXPECT_TRUE (processor.presetManager.getCurrentPreset().isModified());
+    EXPECT_TRUE (processor.presetManager.getCurrentPreset().isLocked (id::delayMix));
 }
 
 TEST_F (PluginStateTest, LockedAttributeReplacesTheLocks)
@@ -240,9 +240,9 @@ TEST_F (PluginStateTest, LockedAttributeReplacesTheLocks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attributes);
-        processor.presetManager.setParameterLocked (id::outputGain, true);
+        processor.presetManager.getCurrentPreset().setLocked (id::outputGain, true);
         restoreFromText (processor, stateText (c.attributes, ""));
-        EXPECT_EQ (processor.presetManager.getSnapshot().lockedIds, c.expected);
+        EXPECT_EQ (processor.presetManager.getCurrentPreset().getSnapshot().lockedIds, c.expected);
     }
 }
 
@@ -273,10 +273,10 @@ TEST_F (PluginStateTest, PresetNameAndModifiedFlagAreRestored)
         SCOPED_TRACE (c.attributes);
         restoreFromText (processor, stateText (c.attributes, ""));
         const auto& manager = processor.presetManager;
-        EXPECT_EQ (manager.getSnapshot().name, c.expectedName);
-        EXPECT_EQ (manager.getSnapshot().factoryIndex, c.expectedIndex);
-        EXPECT_EQ (manager.getSnapshot().file, "");
-        EXPECT_EQ (manager.isModified(), c.expectedModified);
+        EXPECT_EQ (manager.getCurrentPreset().getSnapshot().name, c.expectedName);
+        EXPECT_EQ (manager.getCurrentPreset().getSnapshot().factoryIndex, c.expectedIndex);
+        EXPECT_EQ (manager.getCurrentPreset().getSnapshot().file, "");
+        EXPECT_EQ (manager.getCurrentPreset().isModified(), c.expectedModified);
     }
 }
 
@@ -301,11 +301,11 @@ TEST_F (PluginStateTest, AttributeBytesThatAreNotUtf8ArriveAsReplacementCharacte
     const auto gated = [] (const std::string& bytes)
     { return juce::String::fromUTF8 (bytes.data(), int (bytes.size())); };
     const auto name = gated ("Voil" + replacement + " " + replacement + replacement);
-    EXPECT_EQ (processor.presetManager.getSnapshot().name, name);
+    EXPECT_EQ (processor.presetManager.getCurrentPreset().getSnapshot().name, name);
     const juce::StringArray locks { "delayMix",
                                     gated (replacement + replacement + replacement),
                                     gated (replacement + replacement + replacement + "delayTone") };
-    EXPECT_EQ (processor.presetManager.getSnapshot().lockedIds, locks);
+    EXPECT_EQ (processor.presetManager.getCurrentPreset().getSnapshot().lockedIds, locks);
 
     const auto saved = stateXmlOf (processor);
     EXPECT_EQ (saved->getStringAttribute ("preset"), name);
@@ -390,7 +390,7 @@ TEST_F (PluginStateTest, BadBlobsChangeNothing)
     };
 
     setPlainValue (processor, id::delayFeedback, 61.0f);
-    processor.presetManager.setParameterLocked (id::delayTone, true);
+    processor.presetManager.getCurrentPreset().setLocked (id::delayTone, true);
     const auto before = stateXmlOf (processor);
 
     for (const auto& c : cases)
@@ -464,12 +464,12 @@ TEST_F (PluginStateTest, HostileStatesAndPresetDocumentsRestoreAtOnceToTheValues
         const auto state = "<Parameters " + c.rootAttributes + ">" + c.params + "</Parameters>";
 
         setPlainValue (processor, id::delayMix, kBefore);
-        processor.presetManager.setLockedParameters ({});
+        processor.presetManager.getCurrentPreset().setLockedIds ({});
         auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_NO_THROW (restoreFromText (processor, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + state));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, kHangGuardMs);
         EXPECT_NEAR (plainValue (processor, id::delayMix), c.expectedMix, kPlainTolerance);
-        const auto snapshot = processor.presetManager.getSnapshot();
+        const auto snapshot = processor.presetManager.getCurrentPreset().getSnapshot();
         if (c.expectedMix != kBefore)
             EXPECT_EQ (snapshot.lockedIds.size(), c.expectedLocks);
         if (c.expectedNameBytes >= 0)

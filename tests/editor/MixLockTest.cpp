@@ -17,7 +17,7 @@ struct LockRig
 {
     LockRig() { lock.setBounds (MixLock::placeBeside ({ 1127.73f, 565.19f, 17.84f, 11.18f })); }
 
-    bool locked() const { return processor->presetManager.isParameterLocked ("delayMix"); }
+    bool locked() const { return processor->presetManager.getCurrentPreset().isLocked ("delayMix"); }
     int presetIndex (const char* name) const
     {
         const auto& presets = processor->presetManager.getFactoryPresets();
@@ -28,7 +28,7 @@ struct LockRig
     }
 
     std::unique_ptr<LarchmereEffectsAudioProcessor> processor = makeProcessor();
-    MixLock lock { processor->presetManager, "delayMix" };
+    MixLock lock { processor->presetManager.getCurrentPreset(), "delayMix" };
 };
 
 TEST (MixLock, SitsBesideTheLastPrintedValueOfMix)
@@ -94,7 +94,7 @@ TEST (MixLock, ShowsAClosedCreamPadlockWhenLockedAndAnOpenAmberOneWhenNot)
     expectColour (open.getPixelAt (bodyCentre.x, bodyCentre.y), 0xB2EBA73A);
     EXPECT_EQ (open.getPixelAt (rightLeg.x, rightLeg.y).getAlpha(), 0);
 
-    rig.processor->presetManager.setParameterLocked ("delayMix", true);
+    rig.processor->presetManager.getCurrentPreset().setLocked ("delayMix", true);
     const auto closed = render (rig.lock);
     expectColour (closed.getPixelAt (bodyCentre.x, bodyCentre.y), 0xFFFFF3CF);
     EXPECT_GT (closed.getPixelAt (rightLeg.x, rightLeg.y).getAlpha(), 100);

@@ -152,7 +152,7 @@ protected:
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
         ASSERT_NE (parseStateBlob (saved.getData(), int (saved.getSize())), nullptr) << "after input " << inputs;
-        (void)processor.presetManager.isModified();
+        (void)processor.presetManager.getCurrentPreset().isModified();
         (void)processor.getCurrentProgram();
     }
 
@@ -165,7 +165,7 @@ protected:
 
         processor.presetManager.applyFactory (4);
         setPlainValue (processor, ParameterIds::delayFeedback, 81.0f);
-        processor.presetManager.setParameterLocked (ParameterIds::delayMix, true);
+        processor.presetManager.getCurrentPreset().setLocked (ParameterIds::delayMix, true);
         processor.getStateInformation (block);
         seeds.push_back (toBytes (block));
 
@@ -216,8 +216,8 @@ TEST_F (StateFuzzTest, MutatedAndRandomBlobsLeaveAWorkingPlugin)
 
     // Still restores a good state exactly.
     processor.setStateInformation (seeds[1].data(), int (seeds[1].size()));
-    EXPECT_EQ (processor.presetManager.getSnapshot().name, "Dub Echo");
-    EXPECT_TRUE (processor.presetManager.isModified());
+    EXPECT_EQ (processor.presetManager.getCurrentPreset().getSnapshot().name, "Dub Echo");
+    EXPECT_TRUE (processor.presetManager.getCurrentPreset().isModified());
     EXPECT_NEAR (plainValue (processor, ParameterIds::delayFeedback), 81.0f, 1.0e-3f);
 }
 

@@ -168,7 +168,7 @@ TEST_F (PresetFilesTest, SanitisedNamesCannotLeaveTheFolder)
         EXPECT_EQ (name, name.trim());
 
         ASSERT_EQ (manager().savePreset (typed), "");
-        const juce::File saved (manager().getSnapshot().file);
+        const juce::File saved (manager().getCurrentPreset().getSnapshot().file);
         EXPECT_EQ (saved.getParentDirectory(), ownFolder());
         EXPECT_TRUE (saved.existsAsFile());
     }
@@ -178,16 +178,16 @@ TEST_F (PresetFilesTest, SaveWritesTheCurrentValuesWithoutTheBypassAndMakesThemC
 {
     setPlainValue (processor, id::delayFeedback, 77.0f);
     setPlainValue (processor, id::masterBypass, 1.0f);
-    manager().setParameterLocked (id::delayMix, true);
+    manager().getCurrentPreset().setLocked (id::delayMix, true);
 
     ASSERT_EQ (manager().savePreset (" ..Warm: Tape? "), "");
     const auto file = ownFolder().getChildFile ("Warm Tape.larchmere-preset");
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (presetChangedCalls, 1);
-    EXPECT_EQ (manager().getSnapshot().name, "Warm Tape");
-    EXPECT_EQ (manager().getSnapshot().factoryIndex, -1);
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Warm Tape");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().factoryIndex, -1);
     EXPECT_EQ (manager().getCurrentUserPresetFile(), file.getFullPathName());
-    EXPECT_FALSE (manager().isModified());
+    EXPECT_FALSE (manager().getCurrentPreset().isModified());
 
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
@@ -228,7 +228,7 @@ TEST_F (PresetFilesTest, SaveFailuresAreReportedAndKeepWhatWasThere)
     EXPECT_EQ (manager().savePreset ("Busy"),
                "Couldn't save " + ownFolder().getChildFile ("Busy.larchmere-preset").getFullPathName() +
                    ". The folder may be read-only.");
-    EXPECT_EQ (manager().getSnapshot().name, "Default");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Default");
     EXPECT_EQ (presetChangedCalls, 0);
     EXPECT_EQ (ownFolder().getChildFile ("Busy.larchmere-preset/inside").loadFileAsString(), "keep me");
 
@@ -244,7 +244,7 @@ TEST_F (PresetFilesTest, LoadingOwnFileRestoresEverythingButBypassAndLocks)
     setPlainValue (processor, id::masterBypass, 1.0f);
     setPlainValue (processor, id::delayMix, 12.0f);
     setPlainValue (processor, id::delayWidth, 40.0f);
-    manager().setParameterLocked (id::delayMix, true);
+    manager().getCurrentPreset().setLocked (id::delayMix, true);
 
     const auto file = writePreset (ownFolder(),
                                    "Mine",
@@ -258,16 +258,16 @@ TEST_F (PresetFilesTest, LoadingOwnFileRestoresEverythingButBypassAndLocks)
     EXPECT_NEAR (plainValue (processor, id::delayMix), 12.0f, kPlainTolerance);
     EXPECT_NEAR (plainValue (processor, id::delayWidth), 100.0f, kPlainTolerance); // missing: default
     EXPECT_NEAR (plainValue (processor, id::masterBypass), 1.0f, kPlainTolerance);
-    EXPECT_EQ (manager().getSnapshot().name, "Mine");
-    EXPECT_EQ (manager().getSnapshot().file, file.getFullPathName());
-    EXPECT_FALSE (manager().isModified());
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Mine");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().file, file.getFullPathName());
+    EXPECT_FALSE (manager().getCurrentPreset().isModified());
     EXPECT_EQ (presetChangedCalls, 0); // callers report it
 }
 
 TEST_F (PresetFilesTest, LoadingAnOldOwnFileMigratesItButNotTheLockedValues)
 {
     setPlainValue (processor, id::delayNote, 3.0f);
-    manager().setParameterLocked (id::delayNote, true);
+    manager().getCurrentPreset().setLocked (id::delayNote, true);
     const auto file = writePreset (ownFolder(),
                                    "Old",
                                    "product=\"Larchmere Tape Delay\"",
@@ -285,7 +285,7 @@ TEST_F (PresetFilesTest, LoadingSiblingFileSetsOnlyWhatItListsAndFits)
     setPlainValue (processor, id::masterBypass, 1.0f);
     setPlainValue (processor, id::delayMix, 12.0f);
     setPlainValue (processor, id::outputGain, 0.0f);
-    manager().setParameterLocked (id::delayMix, true);
+    manager().getCurrentPreset().setLocked (id::delayMix, true);
 
     const auto file =
         writePreset (siblingFolder ("Effects"),
@@ -305,7 +305,7 @@ TEST_F (PresetFilesTest, LoadingSiblingFileSetsOnlyWhatItListsAndFits)
     EXPECT_NEAR (plainValue (processor, id::delayTone), 5.0f, kPlainTolerance);
     EXPECT_NEAR (plainValue (processor, id::delaySaturation), 40.0f, kPlainTolerance); // 0.5 too far: skipped
     EXPECT_NEAR (plainValue (processor, id::delayWidth), 40.0f, kPlainTolerance);      // not listed: kept
-    EXPECT_EQ (manager().getSnapshot().name, "Shared");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Shared");
 }
 
 TEST_F (PresetFilesTest, UnusableFilesAreRefusedAndChangeNothing)
@@ -357,7 +357,7 @@ TEST_F (PresetFilesTest, UnusableFilesAreRefusedAndChangeNothing)
         SCOPED_TRACE (c.what);
         EXPECT_FALSE (manager().loadPresetFile (c.file));
         EXPECT_NEAR (plainValue (processor, id::delayFeedback), 61.0f, kPlainTolerance);
-        EXPECT_EQ (manager().getSnapshot().name, "Default");
+        EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Default");
     }
 }
 
@@ -469,7 +469,8 @@ TEST_F (PresetFilesTest, OnlyRegularFilesAreListedAndNamesThatAreNotUtf8StillLoa
                                                           PresetManager::presetFileExtension
                                                     : juce::String (folder + entry.rawName);
         EXPECT_EQ (manager().loadPresetFile (juce::File (path)), entry.loadsAs != nullptr);
-        EXPECT_EQ (manager().getSnapshot().name, entry.loadsAs != nullptr ? entry.loadsAs : "Default");
+        EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name,
+                   entry.loadsAs != nullptr ? entry.loadsAs : "Default");
     }
 
     // Stepping on from the last factory preset meets every entry in turn and
@@ -479,7 +480,7 @@ TEST_F (PresetFilesTest, OnlyRegularFilesAreListedAndNamesThatAreNotUtf8StillLoa
     for (int step = 0; step < 3; ++step)
     {
         manager().stepPreset (+1);
-        visited.add (manager().getSnapshot().name);
+        visited.add (manager().getCurrentPreset().getSnapshot().name);
     }
     EXPECT_EQ (visited, juce::StringArray ({ "Latin-1", "Linked", "Default" }));
 }
@@ -498,7 +499,7 @@ TEST_F (PresetFilesTest, DeleteRemovesOnlyFilesInsideTheOwnFolder)
                               "User" };
     EXPECT_EQ (manager().deletePresetFile (other), "");
     EXPECT_FALSE (juce::File (other.file).exists());
-    EXPECT_EQ (manager().getSnapshot().name, "Current");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Current");
     EXPECT_EQ (presetChangedCalls, 1);
 
     // An already vanished file counts as deleted.
@@ -510,8 +511,8 @@ TEST_F (PresetFilesTest, DeleteRemovesOnlyFilesInsideTheOwnFolder)
                                 ownFolder().getChildFile ("Current.larchmere-preset").getFullPathName(),
                                 "User" };
     EXPECT_EQ (manager().deletePresetFile (current), "");
-    EXPECT_EQ (manager().getSnapshot().name, "");
-    EXPECT_EQ (manager().getSnapshot().file, "");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().file, "");
     EXPECT_EQ (manager().getCurrentUserPresetFile(), "");
 }
 
@@ -552,16 +553,16 @@ TEST_F (PresetFilesTest, SteppingWrapsSkipsBrokenFilesAndReports)
 {
     manager().applyFactory (kNumFactoryPresets - 1);
     manager().stepPreset (+1);
-    EXPECT_EQ (manager().getSnapshot().name, "Default");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Default");
     EXPECT_EQ (presetChangedCalls, 1);
 
     manager().stepPreset (-1);
-    EXPECT_EQ (manager().getSnapshot().name, "Octave Slap");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Octave Slap");
 
     writeFile (ownFolder(), "A broken.larchmere-preset", "<LarchmerePreset");
     writePreset (ownFolder(), "B good", "product=\"Larchmere Tape Delay\"", "", param (id::delayFeedback, "44"));
     manager().stepPreset (+1);
-    EXPECT_EQ (manager().getSnapshot().name, "B good");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "B good");
     EXPECT_NEAR (plainValue (processor, id::delayFeedback), 44.0f, kPlainTolerance);
 
     // Without a current preset, -1 starts from the end of the list.
@@ -570,7 +571,7 @@ TEST_F (PresetFilesTest, SteppingWrapsSkipsBrokenFilesAndReports)
                "");
     writePreset (ownFolder(), "C last", "product=\"Larchmere Tape Delay\"", "", "");
     manager().stepPreset (-1);
-    EXPECT_EQ (manager().getSnapshot().name, "C last");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "C last");
 }
 
 TEST_F (PresetFilesTest, SteppingThroughOnlyBrokenFilesChangesNothing)
@@ -586,7 +587,7 @@ TEST_F (PresetFilesTest, SteppingThroughOnlyBrokenFilesChangesNothing)
     int calls = 0;
     bare.onPresetChanged = [&calls] { ++calls; };
     bare.stepPreset (+1);
-    EXPECT_EQ (bare.getSnapshot().name, "");
+    EXPECT_EQ (bare.getCurrentPreset().getSnapshot().name, "");
     EXPECT_EQ (calls, 0);
 }
 
@@ -594,12 +595,12 @@ TEST_F (PresetFilesTest, RestoredNameFallsBackToAPresetFileOfExactlyThatName)
 {
     const auto file = writePreset (ownFolder(), "lo-fi echo", "product=\"Larchmere Tape Delay\"", "", "");
     restoreFromText (processor, "<Parameters stateVersion=\"13\" preset=\"lo-fi echo\"/>");
-    EXPECT_EQ (manager().getSnapshot().factoryIndex, -1);
-    EXPECT_EQ (manager().getSnapshot().file, file.getFullPathName());
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().factoryIndex, -1);
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().file, file.getFullPathName());
     EXPECT_EQ (manager().getCurrentUserPresetFile(), file.getFullPathName());
 
     restoreFromText (processor, "<Parameters stateVersion=\"13\" preset=\"LO-FI ECHO\"/>");
-    EXPECT_EQ (manager().getSnapshot().name, "LO-FI ECHO");
-    EXPECT_EQ (manager().getSnapshot().file, "");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "LO-FI ECHO");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().file, "");
 }
 } // namespace

@@ -1,5 +1,5 @@
-// Factory presets, the current preset and its modified flag, parameter
-// locks, and the host program interface built on them.
+// Factory presets, applying them, and the host program interface built on
+// them and on the current preset.
 
 #include "helpers/PluginStateHelpers.h"
 
@@ -65,7 +65,7 @@ protected:
     float value (const char* id) { return test::plainValue (*processor, id); }
     void set (const char* id, float plain) { test::setPlainValue (*processor, id, plain); }
 
-    juce::String currentName() { return manager.getCurrentName(); }
+    juce::String currentName() { return manager.getCurrentPreset().getName(); }
 
     int factoryIndexOf (const char* name)
     {
@@ -96,7 +96,7 @@ TEST_F (PresetManagerTest, FreshInstanceIsOnDefaultUnmodified)
 {
     EXPECT_EQ (currentName(), "Default");
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_FALSE (manager.isModified());
+    EXPECT_FALSE (manager.getCurrentPreset().isModified());
 }
 
 TEST_F (PresetManagerTest, ApplyingAPresetSetsItsValuesAndDefaultsTheRest)
@@ -116,7 +116,7 @@ TEST_F (PresetManagerTest, ApplyingAPresetSetsItsValuesAndDefaultsTheRest)
     EXPECT_EQ (value ("outputGain"), 0.0f) << "not listed, so back to its default";
     EXPECT_EQ (currentName(), "Dub Echo");
     EXPECT_EQ (processor->getCurrentProgram(), 4);
-    EXPECT_FALSE (manager.isModified());
+    EXPECT_FALSE (manager.getCurrentPreset().isModified());
 }
 
 TEST_F (PresetManagerTest, EveryFactoryPresetLeavesBypassAloneAndIsUnmodifiedAfterwards)
@@ -127,7 +127,7 @@ TEST_F (PresetManagerTest, EveryFactoryPresetLeavesBypassAloneAndIsUnmodifiedAft
         SCOPED_TRACE (manager.getProgramName (i));
         manager.applyFactory (i);
         EXPECT_EQ (value ("masterBypass"), 1.0f);
-        EXPECT_FALSE (manager.isModified());
+        EXPECT_FALSE (manager.getCurrentPreset().isModified());
         EXPECT_EQ (processor->getCurrentProgram(), i);
     }
 }
@@ -136,7 +136,7 @@ TEST_F (PresetManagerTest, DefaultWithMixLockedKeepsTheMix)
 {
     set ("delayMix", 77);
     set ("delayFeedback", 90);
-    manager.setParameterLocked ("delayMix", true);
+    manager.getCurrentPreset().setLocked ("delayMix", true);
     manager.applyFactory (0);
 
     EXPECT_EQ (value ("delayMix"), 77.0f);
@@ -144,17 +144,6 @@ TEST_F (PresetManagerTest, DefaultWithMixLockedKeepsTheMix)
 
     manager.applyFactory (factoryIndexOf ("Dub Echo"));
     EXPECT_EQ (value ("delayMix"), 77.0f) << "a locked parameter is not set by a preset that lists it";
-}
-
-TEST_F (PresetManagerTest, LocksAreCaseSensitiveAndCanBeRemoved)
-{
-    manager.setParameterLocked ("delayMix", true);
-    manager.setParameterLocked ("delayMix", true);
-    EXPECT_TRUE (manager.isParameterLocked ("delayMix"));
-    EXPECT_FALSE (manager.isParameterLocked ("delaymix"));
-    EXPECT_EQ (manager.getSnapshot().lockedIds.size(), 1);
-    manager.setParameterLocked ("delayMix", false);
-    EXPECT_FALSE (manager.isParameterLocked ("delayMix"));
 }
 
 TEST_F (PresetManagerTest, ReapplyingAPresetChangesOnlyWhatItListsAwayFromDefault)
@@ -181,35 +170,6 @@ TEST_F (PresetManagerTest, OutOfRangeIndicesAreIgnored)
     manager.applyFactory (19);
     EXPECT_EQ (value ("delayFeedback"), 60.0f);
     EXPECT_EQ (currentName(), "Default");
-}
-
-TEST_F (PresetManagerTest, ModifiedFollowsUserChangesButNotBypassOrLockedParameters)
-{
-    manager.applyFactory (factoryIndexOf ("Dub Echo"));
-
-    set ("delayFeedback", 71);
-    EXPECT_TRUE (manager.isModified());
-    EXPECT_EQ (processor->getCurrentProgram(), 0);
-    set ("delayFeedback", 70);
-    EXPECT_FALSE (manager.isModified());
-    EXPECT_EQ (processor->getCurrentProgram(), 4);
-
-    set ("masterBypass", 1);
-    EXPECT_FALSE (manager.isModified());
-
-    manager.setParameterLocked ("delayWidth", true);
-    set ("delayWidth", 10);
-    EXPECT_FALSE (manager.isModified());
-}
-
-TEST_F (PresetManagerTest, ModifiedToleranceIsOneTenThousandthOfTheNormalisedRange)
-{
-    auto& tone = test::parameter (*processor, "delayLowCut");
-    const auto start = tone.getValue();
-    tone.setValueNotifyingHost (start + 0.00005f);
-    EXPECT_FALSE (manager.isModified());
-    tone.setValueNotifyingHost (start + 0.0002f);
-    EXPECT_TRUE (manager.isModified());
 }
 
 TEST_F (PresetManagerTest, HostProgramRequests)
@@ -240,14 +200,14 @@ TEST_F (PresetManagerTest, RestoreCurrentFindsFactoryPresetsCaseSensitively)
     EXPECT_EQ (currentName(), "Lo-Fi Echo");
     EXPECT_EQ (processor->getCurrentProgram(), 5);
     EXPECT_EQ (value ("delayFeedback"), 12.0f) << "restoring the name changes no parameter";
-    EXPECT_FALSE (manager.isModified());
+    EXPECT_FALSE (manager.getCurrentPreset().isModified());
 
     manager.restoreCurrent ("Lo-Fi Echo", true);
-    EXPECT_TRUE (manager.isModified());
+    EXPECT_TRUE (manager.getCurrentPreset().isModified());
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 
     manager.restoreCurrent ("lo-fi echo", false);
-    const auto current = manager.getSnapshot();
+    const auto current = manager.getCurrentPreset().getSnapshot();
     EXPECT_EQ (current.name, "lo-fi echo");
     EXPECT_EQ (current.factoryIndex, -1);
 }

@@ -138,8 +138,8 @@ TEST_F (ThreadStressTest, HostThreadsAndTheAudioThreadLeaveAWorkingPlugin)
     runWhileTesting (
         [&] (juce::Random& random)
         {
-            manager().setParameterLocked (ids[random.nextInt (ids.size())], random.nextBool());
-            (void)manager().isModified();
+            manager().getCurrentPreset().setLocked (ids[random.nextInt (ids.size())], random.nextBool());
+            (void)manager().getCurrentPreset().isModified();
         });
 
     // This thread is the message thread.
@@ -175,7 +175,7 @@ TEST_F (ThreadStressTest, HostThreadsAndTheAudioThreadLeaveAWorkingPlugin)
     processor().getStateInformation (state);
     harness.processor.presetManager.applyFactory (0);
     processor().setStateInformation (state.getData(), int (state.getSize()));
-    EXPECT_EQ (manager().getSnapshot().name, "Dub Echo");
+    EXPECT_EQ (manager().getCurrentPreset().getSnapshot().name, "Dub Echo");
 }
 
 // A restore replaces the locked set in one step and no preset is applied in
@@ -184,7 +184,7 @@ TEST_F (ThreadStressTest, HostThreadsAndTheAudioThreadLeaveAWorkingPlugin)
 TEST_F (ThreadStressTest, ALockedMixStaysWhilePresetsRaceRestores)
 {
     setPlainValue (processor(), ParameterIds::delayMix, kLockedMix);
-    manager().setParameterLocked (ParameterIds::delayMix, true);
+    manager().getCurrentPreset().setLocked (ParameterIds::delayMix, true);
     juce::MemoryBlock state;
     processor().getStateInformation (state);
 
@@ -204,6 +204,6 @@ TEST_F (ThreadStressTest, ALockedMixStaysWhilePresetsRaceRestores)
     stopAll();
 
     EXPECT_EQ (moved, 0);
-    EXPECT_TRUE (manager().isParameterLocked (ParameterIds::delayMix));
+    EXPECT_TRUE (manager().getCurrentPreset().isLocked (ParameterIds::delayMix));
 }
 } // namespace

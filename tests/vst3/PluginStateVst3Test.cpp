@@ -92,7 +92,7 @@ TEST_F (PluginStateVst3Test, ProjectWithModifiedPresetLockAndBypassReopensExactl
     original.presetManager.setPresetsRoot (presets.root);
     original.presetManager.applyFactory (4);
     setPlainValue (original, id::delayFeedback, 81.0f);
-    original.presetManager.setParameterLocked (id::delayMix, true);
+    original.presetManager.getCurrentPreset().setLocked (id::delayMix, true);
     setPlainValue (original, id::masterBypass, 1.0f);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ASSERT_LT (plainValue (original, id::delayOn), 0.5f);

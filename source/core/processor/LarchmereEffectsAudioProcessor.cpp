@@ -4,7 +4,7 @@
 #include "core/state/ParameterLayout.h"
 #include "core/state/PluginState.h"
 #include "core/state/PresetAttributes.h"
-#include "engine/shared/DelayTimeMapping.h"
+#include "engine/shared/InstructionSet.h"
 #include "presets/library/FactoryPresets.h"
 
 #include <algorithm>
@@ -21,37 +21,6 @@ constexpr double kOnRampSeconds = 0.02;
 constexpr double kBypassRampSeconds = 0.02;
 constexpr double kMixRampSeconds = 0.03;
 constexpr double kOutputGainRampSeconds = 0.03;
-
-constexpr float kPercent = 0.01f;
-constexpr float kToneKnobToUnit = 0.1f;
-constexpr float kMaxFeedback = 1.08f;
-constexpr float kTapeType = 1.0f;
-constexpr float kTapeAmount = 1.0f;
-constexpr float kSilentGainDb = -100.0f;
-
-// Mix law: the wet rises to full by 50 %, then the dry
-// falls, so the middle of the knob has both at unity.
-float wetGain (float mix) noexcept
-{
-    return mix < 0.5f ? 2.0f * mix : 1.0f;
-}
-
-float dryGain (float mix, float on) noexcept
-{
-    const auto law = mix <= 0.5f ? 1.0f : 2.0f * (1.0f - mix);
-    return 1.0f + on * (law - 1.0f);
-}
-
-template <typename Parameter>
-float valueOf (const Parameter& parameter) noexcept
-{
-    return parameter.read();
-}
-
-int roundedChoice (float value, int numChoices) noexcept
-{
-    return juce::jlimit (0, numChoices - 1, int (std::nearbyint (value)));
-}
 
 void setSmootherTarget (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& smoother,
                         float target,
@@ -83,9 +52,6 @@ LarchmereEffectsAudioProcessor::LarchmereEffectsAudioProcessor()
         parameterValues[i] = rawValueOrFallback (table[i].id, table[i].fallback);
         parameterDefaults[i] = parameterValues[i]->load();
     }
-
-    if (presetManager.getNumFactoryPresets() > 0)
-        presetManager.setCurrent (presetManager.getFactoryPresets().front().name, 0, {});
 
     presetManager.onPresetChanged = [this]
     { updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true)); };
@@ -127,8 +93,7 @@ LarchmereEffectsAudioProcessor::engineParameter (const char* id) const noexcept
     return index >= 0 ? parameterValues[size_t (index)] : nullptr;
 }
 
-LarchmereEffectsAudioProcessor::AudioParameter
-LarchmereEffectsAudioProcessor::audioParameter (const char* id) const noexcept
+larchmere::ParameterMapping::Parameter LarchmereEffectsAudioProcessor::audioParameter (const char* id) const noexcept
 {
     const auto index = larchmere::engineParameterIndex (id);
     jassert (index >= 0);
@@ -164,9 +129,12 @@ void LarchmereEffectsAudioProcessor::prepareToPlay (double newSampleRate, int)
 
     sampleRate = newSampleRate;
     numProcessChannels = juce::jlimit (1, 2, getTotalNumInputChannels());
-    resolveAudioParameters();
+    mapping.resolve ([this] (const char* id) { return audioParameter (id); });
 
-    tapeDelay.prepare ({ sampleRate, kSubBlockSize, numProcessChannels });
+    // The engine's hot loops run their AVX2/FMA build on every machine whose
+    // processor has those instructions (InstructionSet.h).
+    tapeDelay.prepare (
+        { sampleRate, kSubBlockSize, numProcessChannels, larchmere::instructions::processorRunsWideBuild() });
 
     delayOnSmoothed.reset (sampleRate, kOnRampSeconds);
     activeSmoothed.reset (sampleRate, kBypassRampSeconds);
@@ -210,7 +178,7 @@ void LarchmereEffectsAudioProcessor::processBlock (juce::AudioBuffer<float>& buf
 
     // One bad value must not keep circulating in the feedback loop.
     if (sawNonFinite)
-        resetEngines();
+        tapeDelay.rewind();
 }
 
 void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
@@ -234,15 +202,15 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
     delayMixSmoothed.skip (n);
     const auto mix1 = delayMixSmoothed.getCurrentValue();
 
+    using larchmere::ParameterMapping;
     tapeDelay.process (chan,
                        numChannels,
                        n,
                        { on0, on1 },
-                       { dryGain (mix0, on0), dryGain (mix1, on1) },
-                       { wetGain (mix0), wetGain (mix1) });
+                       { ParameterMapping::dryGain (mix0, on0), ParameterMapping::dryGain (mix1, on1) },
+                       { ParameterMapping::wetGain (mix0), ParameterMapping::wetGain (mix1) });
 
-    delayDuckAmount.store (valueOf (audioParameters.delayOn) >= 0.5f ? tapeDelay.getDuckAmount() : 0.0f,
-                           std::memory_order_relaxed);
+    delayDuckAmount.store (mapping.isEchoOn() ? tapeDelay.getDuckAmount() : 0.0f, std::memory_order_relaxed);
 
     // The output level acts on the processed signal only; the bypass
     // crossfades from that to the untouched input.
@@ -264,72 +232,13 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
     }
 }
 
-void LarchmereEffectsAudioProcessor::resetEngines() noexcept
-{
-    tapeDelay.rewind();
-}
-
-void LarchmereEffectsAudioProcessor::resolveAudioParameters() noexcept
-{
-    namespace id = larchmere::ParameterIds;
-    auto& p = audioParameters;
-    p.delayOn = audioParameter (id::delayOn);
-    p.delayTime = audioParameter (id::delayTime);
-    p.delayNote = audioParameter (id::delayNote);
-    p.delaySync = audioParameter (id::delaySync);
-    p.delayFeedback = audioParameter (id::delayFeedback);
-    p.delayWowFlutter = audioParameter (id::delayWowFlutter);
-    p.delaySaturation = audioParameter (id::delaySaturation);
-    p.delayTone = audioParameter (id::delayTone);
-    p.delayMix = audioParameter (id::delayMix);
-    p.delayWidth = audioParameter (id::delayWidth);
-    p.delayLowCut = audioParameter (id::delayLowCut);
-    p.delayHighCut = audioParameter (id::delayHighCut);
-    p.delayMode = audioParameter (id::delayMode);
-    p.delayHeads = audioParameter (id::delayHeads);
-    p.delayDuck = audioParameter (id::delayDuck);
-    p.outputGain = audioParameter (id::outputGain);
-    p.masterBypass = audioParameter (id::masterBypass);
-}
-
 void LarchmereEffectsAudioProcessor::updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept
 {
-    using larchmere::DelayTimeMapping;
-    const auto& p = audioParameters;
-
-    const auto seconds = valueOf (p.delaySync) >= 0.5f
-                             ? DelayTimeMapping::syncedSeconds (valueOf (p.delayNote), info.bpm)
-                             : DelayTimeMapping::freeSeconds (valueOf (p.delayTime));
-    tapeDelay.setTargetDelaySamples (DelayTimeMapping::engineDelaySamples (seconds, tapeDelay.getSampleRate()));
-    tapeDelay.setToneTarget (juce::jlimit (0.0f, 1.0f, valueOf (p.delayTone) * kToneKnobToUnit));
-    tapeDelay.getTapeMachine().setParameters (kTapeType,
-                                              valueOf (p.delaySaturation) * kPercent,
-                                              valueOf (p.delayWowFlutter) * kPercent,
-                                              kTapeAmount,
-                                              noRamp);
-    // No clamp: the top of the knob drives the loop slightly above unity and
-    // the soft clipper on the tape keeps it bounded.
-    tapeDelay.setFeedbackTarget (valueOf (p.delayFeedback) * kPercent * kMaxFeedback);
-    tapeDelay.setWidthTarget (juce::jlimit (0.0f, 1.0f, valueOf (p.delayWidth) * kPercent));
-    using larchmere::CutFilter;
-    tapeDelay.getCutFilter().set (
-        juce::jlimit (CutFilter::kLowCutMinHz, CutFilter::kLowCutMaxHz, valueOf (p.delayLowCut)),
-        juce::jlimit (CutFilter::kHighCutMinHz, CutFilter::kHighCutMaxHz, valueOf (p.delayHighCut)),
-        noRamp);
-    tapeDelay.setRequestedMode (roundedChoice (valueOf (p.delayMode), larchmere::TapeDelayEngine::kNumModes));
-    tapeDelay.setHeads (roundedChoice (valueOf (p.delayHeads), larchmere::TapeDelayEngine::kNumHeadChoices));
-    tapeDelay.setDuckThreshold (juce::jlimit (larchmere::kDuckMinDb, larchmere::kDuckMaxDb, valueOf (p.delayDuck)));
-
-    const auto outputDb = valueOf (p.outputGain);
-    setSmootherTarget (delayOnSmoothed, valueOf (p.delayOn) >= 0.5f ? 1.0f : 0.0f, noRamp);
-    setSmootherTarget (delayMixSmoothed, valueOf (p.delayMix) * kPercent, noRamp);
-    setSmootherTarget (outputGainSmoothed,
-                       outputDb > kSilentGainDb ? juce::Decibels::decibelsToGain (outputDb, kSilentGainDb) : 0.0f,
-                       noRamp);
-    setSmootherTarget (activeSmoothed, valueOf (p.masterBypass) >= 0.5f ? 0.0f : 1.0f, noRamp);
-
-    if (noRamp)
-        tapeDelay.skipRampsToTargets();
+    const auto targets = mapping.apply (info, noRamp, tapeDelay);
+    setSmootherTarget (delayOnSmoothed, targets.echoOn, noRamp);
+    setSmootherTarget (delayMixSmoothed, targets.mix, noRamp);
+    setSmootherTarget (outputGainSmoothed, targets.outputGain, noRamp);
+    setSmootherTarget (activeSmoothed, targets.active, noRamp);
 }
 
 double LarchmereEffectsAudioProcessor::getTailLengthSeconds() const
@@ -392,7 +301,7 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
 
     // One snapshot, so the name, its modified flag and the locks saved
     // together were also current together.
-    const auto current = presetManager.getSnapshot();
+    const auto current = presetManager.getCurrentPreset().getSnapshot();
     larchmere::PresetAttributes attributes;
     attributes.presetName = current.name;
     attributes.modified = current.modified;
@@ -403,27 +312,10 @@ void LarchmereEffectsAudioProcessor::getStateInformation (juce::MemoryBlock& des
 
 void LarchmereEffectsAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = larchmere::parseStateBlob (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    auto attributes = larchmere::PresetAttributes::readFrom (*xml);
-    // Found before the restore lock is taken: listing the preset folders can
-    // be slow, and a preset load on another thread waits for that lock.
-    const auto presetFile = presetManager.findUserFileFor (attributes.presetName);
-
-    // A preset load on another thread must not interleave with this restore.
-    const juce::ScopedLock restoring (presetManager.restoreLock);
-    larchmere::restoreStateXml (parameters, larchmere::currentStateVersion, larchmere::migrateState, *xml);
-    restoreLockedIds (attributes.lockedIds);
-    presetManager.restoreCurrent (attributes.presetName, attributes.modified, presetFile);
-}
-
-void LarchmereEffectsAudioProcessor::restoreLockedIds (juce::StringArray& restored)
-{
-    // The new set replaces the old one in one step: a preset applied in
-    // between must never find the locks half cleared.
-    presetManager.setLockedParameters (std::move (restored));
+    // The values, the locks and the current preset come back together,
+    // never interleaved with a preset load on another thread.
+    if (const auto xml = larchmere::parseStateBlob (data, sizeInBytes))
+        presetManager.restoreHostState (std::move (*xml));
 }
 
 bool LarchmereEffectsAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,10 +1,13 @@
 #pragma once
 
 // The object the host creates for every instance of the plug-in. It owns the
-// parameter tree, the preset manager and the audio engine, and answers the
-// host's questions about identity, buses, tail, programs and state.
+// parameter tree, the preset manager and the audio engine, answers the host's
+// questions about identity, buses, tail, programs and state, and runs the
+// block path: the engine in sub-blocks, with the on, mix, output level and
+// bypass ramps around it. How the knobs set the engine is ParameterMapping's.
 
 #include "core/processor/EngineParameterTable.h"
+#include "core/processor/ParameterMapping.h"
 #include "core/processor/PlayheadInfo.h"
 #include "core/processor/SwitchCoupling.h"
 #include "engine/echo/TapeDelayEngine.h"
@@ -15,7 +18,6 @@
 
 #include <array>
 #include <atomic>
-#include <cmath>
 #include <map>
 #include <memory>
 
@@ -58,9 +60,13 @@ public:
     static constexpr double kMaxSampleRate = 768000.0;
     static bool isSupportedSampleRate (double rate) noexcept;
 
-    // The engine reads every parameter through this table, in the order of
-    // engineParameterTable(); published IDs point at the tree's raw values,
-    // which other threads write while the audio thread reads them.
+    // One value pointer per entry of engineParameterTable(), in its order:
+    // the IDs this edition publishes point at the tree's raw values, which
+    // other threads write while the audio thread reads them, the rest at
+    // fixed fallbacks. This edition's audio path reads its 17 parameters
+    // through ParameterMapping, which takes their pointers from here once, at
+    // prepare time; the table's other entries serve the family's other
+    // editions, whose engines share the processor, and keep their fallbacks.
     using ParameterValue = std::atomic<float>;
     const ParameterValue* engineParameter (int index) const noexcept { return parameterValues[size_t (index)]; }
     const ParameterValue* engineParameter (const char* id) const noexcept;
@@ -77,54 +83,11 @@ public:
 private:
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    // A parameter as the audio path reads it. A faulty host may send a value
-    // that is not a number; it reads as the parameter's default, so it can
-    // neither silence the output nor reach a conversion to an index.
-    struct AudioParameter
-    {
-        const ParameterValue* value = nullptr;
-        float fallback = 0.0f;
-
-        // Values only need to be whole floats, not ordered with anything
-        // else, so the audio thread reads them with the cheapest atomic load.
-        float read() const noexcept
-        {
-            const auto v = value->load (std::memory_order_relaxed);
-            return std::isfinite (v) ? v : fallback;
-        }
-    };
-
-    // The parameters the audio path reads, looked up once at prepare time so
-    // the audio thread never searches by name.
-    struct AudioParameters
-    {
-        AudioParameter delayOn;
-        AudioParameter delayTime;
-        AudioParameter delayNote;
-        AudioParameter delaySync;
-        AudioParameter delayFeedback;
-        AudioParameter delayWowFlutter;
-        AudioParameter delaySaturation;
-        AudioParameter delayTone;
-        AudioParameter delayMix;
-        AudioParameter delayWidth;
-        AudioParameter delayLowCut;
-        AudioParameter delayHighCut;
-        AudioParameter delayMode;
-        AudioParameter delayHeads;
-        AudioParameter delayDuck;
-        AudioParameter outputGain;
-        AudioParameter masterBypass;
-    };
-
     const ParameterValue* rawValueOrFallback (const juce::String& parameterId, float fallback);
-    AudioParameter audioParameter (const char* id) const noexcept;
-    void resolveAudioParameters() noexcept;
+    larchmere::ParameterMapping::Parameter audioParameter (const char* id) const noexcept;
     void updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept;
     void processSubBlock (float* const* channels, int numChannels, int n, bool& sawNonFinite) noexcept;
-    void resetEngines() noexcept;
     larchmere::SwitchCoupling::Switch coupledSwitch (const char* id) const;
-    void restoreLockedIds (juce::StringArray& restored);
 
     std::map<juce::String, std::unique_ptr<ParameterValue>> fallbackValues;
     std::array<const ParameterValue*, larchmere::kNumEngineParameters> parameterValues {};
@@ -140,7 +103,7 @@ private:
     LinearSmoother delayMixSmoothed;
     LinearSmoother outputGainSmoothed;
     LinearSmoother activeSmoothed;
-    AudioParameters audioParameters;
+    larchmere::ParameterMapping mapping;
 
     // Made once the raw values it reads are resolved.
     std::unique_ptr<larchmere::SwitchCoupling> coupling;

@@ -136,7 +136,7 @@ juce::Font PresetBar::makeFont (const juce::Typeface::Ptr& typeface, float heigh
 
 juce::String PresetBar::getShownName() const
 {
-    const auto name = presets.getCurrentName();
+    const auto name = presets.getCurrentPreset().getName();
     if (name.isEmpty())
         return kNoPresetText;
     return shownModified ? name + kModifiedSuffix : name;
@@ -149,8 +149,8 @@ void PresetBar::timerCallback()
 
 bool PresetBar::pollPreset()
 {
-    const auto modified = presets.isModified();
-    const auto name = presets.getCurrentName();
+    const auto modified = presets.getCurrentPreset().isModified();
+    const auto name = presets.getCurrentPreset().getName();
     if (modified == shownModified && name == shownName)
         return false;
     shownModified = modified;

@@ -74,7 +74,7 @@ juce::PopupMenu PresetBarActions::createPresetMenu (const std::vector<PresetEntr
         const auto& entry = entries[i];
         if (i == 0 || entry.group != entries[i - 1].group)
             menu.addSectionHeader (sectionHeaderFor (entry.group));
-        menu.addItem (int (i) + 1, entry.name, true, presets.isCurrentPreset (entry));
+        menu.addItem (int (i) + 1, entry.name, true, presets.getCurrentPreset().matches (entry));
     }
     return menu;
 }

@@ -3,8 +3,8 @@
 #include "core/state/ParameterIds.h"
 #include "core/state/PluginState.h"
 #include "core/state/PresetAttributes.h"
+#include "core/state/RegularFile.h"
 #include "core/state/UntrustedText.h"
-#include "presets/library/PresetFileReader.h"
 #include "presets/library/PresetLibrary.h"
 
 #include <cmath>
@@ -34,7 +34,7 @@ const juce::XmlElement* findChildTagged (const juce::XmlElement& parent, const j
 std::optional<PresetDocument> PresetDocument::read (const juce::File& file)
 {
     juce::MemoryBlock bytes;
-    if (! PresetFileReader::read (file, kMaxPresetFileBytes, bytes))
+    if (! RegularFile::readWhole (file, kMaxPresetFileBytes, bytes))
         return std::nullopt;
 
     const auto root = parseUntrustedXml (textFromUntrustedBytes (bytes));

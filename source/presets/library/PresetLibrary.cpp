@@ -1,8 +1,8 @@
 #include "presets/library/PresetLibrary.h"
 
 #include "core/state/CompanyFolder.h"
+#include "core/state/FolderListing.h"
 #include "core/state/UntrustedText.h"
-#include "presets/library/PresetFolderReader.h"
 
 #include <algorithm>
 #include <string>
@@ -73,7 +73,7 @@ void PresetLibrary::appendFolderEntries (std::vector<PresetEntry>& entries,
         return;
 
     juce::Array<juce::File> files;
-    for (const auto& entry : PresetFolderReader::listRegularFiles (folder, kFileExtension))
+    for (const auto& entry : FolderListing::listRegularFiles (folder, kFileExtension))
         files.add (juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + entry.name));
     // Case is ignored; the exact spelling only breaks ties, so the order
     // never depends on the order the file system lists them in.

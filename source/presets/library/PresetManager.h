@@ -1,17 +1,23 @@
 #pragma once
 
-// Keeper of presets: the factory list, the current preset with the values
-// that tell whether the user has changed anything since it was loaded, the
-// parameters locked against preset changes, and loading and saving through
-// the preset library and the preset document. It writes parameters only as
-// complete host gestures, so hosts record preset changes like knob moves.
-// The current-preset bookkeeping sits behind a private lock; other parts
-// read it as one snapshot, never field by field.
+// Keeper of presets: the factory list, which doubles as the host's program
+// list, applying and stepping through presets, saving, loading and deleting
+// preset files, and restoring the host's saved state. What is current, and
+// what is locked, is kept by CurrentPreset; the values are written by
+// PresetRecall; the files are found by PresetLibrary and read and written as
+// a PresetDocument.
+//
+// Every restore of parameter values (a host's state, a preset file, a
+// factory preset) holds one private lock for its whole length, so two
+// restores on different threads never interleave and the preset recorded
+// afterwards is the one whose values are in place.
 
 #include "core/state/StateXml.h"
+#include "presets/library/CurrentPreset.h"
 #include "presets/library/FactoryPresets.h"
 #include "presets/library/PresetEntry.h"
 #include "presets/library/PresetLibrary.h"
+#include "presets/library/PresetRecall.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -23,16 +29,8 @@ namespace larchmere::presets
 class PresetManager
 {
 public:
-    // The current preset as one consistent reading.
-    struct Snapshot
-    {
-        juce::String name;     // empty when there is no current preset
-        int factoryIndex = -1; // -1 unless a factory preset is current
-        juce::String file;     // the loaded or saved file, as recorded
-        bool modified = false;
-        juce::StringArray lockedIds;
-    };
-
+    // The first factory preset, if there is one, starts as current with the
+    // values the parameters have now; nothing is applied.
     PresetManager (juce::AudioProcessorValueTreeState& parameterTree,
                    StateMigration migration,
                    int stateVersion,
@@ -51,39 +49,29 @@ public:
     const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
     int getNumFactoryPresets() const noexcept { return int (factoryPresets.size()); }
     const juce::String& getProductName() const noexcept { return productName; }
-    const juce::StringArray& getSiblingProducts() const noexcept { return siblingProducts; }
-    int getStateVersion() const noexcept { return stateVersion; }
+
+    // The current preset and the locked parameters.
+    CurrentPreset& getCurrentPreset() noexcept { return current; }
+    const CurrentPreset& getCurrentPreset() const noexcept { return current; }
+
+    // The processor's ranged parameters in its order: the ones presets set.
+    const juce::Array<juce::RangedAudioParameter*>& getRangedParameters() const noexcept { return parameters; }
 
     void applyFactory (int index);
-    bool isModified() const;
-    void setCurrent (const juce::String& name, int factoryIndex, const juce::String& file);
+
+    // Restores a state the host saved (getStateInformation's document): the
+    // values, the locks, and the preset that was current with its modified
+    // flag. The preset folders are listed before the restore lock is taken,
+    // so a slow disk never holds up a preset load on another thread.
+    void restoreHostState (juce::XmlElement state);
+
     // Records `name` as current with the values it has now: a factory
     // preset by its index, any other name with its user file.
     void restoreCurrent (const juce::String& name, bool modified);
-    // The same with the user file already found by findUserFileFor, so that
-    // a caller holding restoreLock does no file-system work under it.
-    void restoreCurrent (const juce::String& name, bool modified, const juce::String& userFile);
-    // The file of the user preset a restored name points to; empty for a
-    // factory preset's name or when there is none. Lists the preset folders.
-    juce::String findUserFileFor (const juce::String& name) const;
-
-    // Name, file, modified flag and locks read in one hold of the lock, so
-    // that what is saved together was also current together.
-    Snapshot getSnapshot() const;
-    juce::String getCurrentName() const;
-
-    void setParameterLocked (const juce::String& parameterId, bool locked);
-    bool isParameterLocked (const juce::String& parameterId) const;
-    // Replaces the whole set in one step: a preset applied meanwhile never
-    // finds the locks half cleared.
-    void setLockedParameters (juce::StringArray parameterIds);
-
-    juce::Array<juce::RangedAudioParameter*> getRangedParameters() const;
 
     // Preset files, kept by the library. Change the root only before the
     // manager is in use.
     const PresetLibrary& getLibrary() const noexcept { return library; }
-    const juce::File& getPresetsRoot() const noexcept { return library.getRoot(); }
     void setPresetsRoot (const juce::File& root) { library.setRoot (root); }
     juce::File getPresetsFolder (const juce::String& product) const { return library.getFolder (product); }
 
@@ -95,11 +83,10 @@ public:
     juce::String savePresetInPlace();
     juce::String deletePresetFile (const PresetEntry& entry);
     void stepPreset (int direction);
-    bool isCurrentPreset (const PresetEntry& entry) const;
     juce::String getCurrentUserPresetFile() const;
-    // The current preset's name with getCurrentUserPresetFile(), read in one
-    // hold of the lock so that a host's program change cannot pair one
-    // preset's name with another's file. The file system is asked outside it.
+    // The current preset's name with getCurrentUserPresetFile(), read as one
+    // snapshot so that a host's program change cannot pair one preset's name
+    // with another's file. The file system is asked outside the lock.
     PresetEntry getCurrentUserPreset() const;
     static juce::String sanitisePresetName (const juce::String& typedName)
     {
@@ -112,40 +99,29 @@ public:
     void setCurrentProgram (int index);
     juce::String getProgramName (int index) const;
 
-    // Held for the whole of every restore of parameter values (a host's
-    // state, a preset file, a factory preset), so two restores on different
-    // threads never interleave. Taken before `lock` or the tree's lock and
-    // never while holding either; the audio thread never takes it.
-    juce::CriticalSection restoreLock;
-
 private:
     int factoryIndexNamed (const juce::String& name) const;
-    std::vector<float> readNormalisedValues() const;
-    static void setNormalised (juce::RangedAudioParameter& parameter, float target);
+    // The file of the user preset a restored name points to; empty for a
+    // factory preset's name or when there is none. Lists the preset folders.
+    juce::String findUserFileFor (const juce::String& name) const;
+    void restoreCurrent (const juce::String& name, bool modified, const juce::String& userFile);
     juce::String writePresetFile (const juce::String& name, const juce::File& file);
     static juce::String saveFailedMessage (const juce::File& file);
-    float currentPlainValue (const juce::RangedAudioParameter& parameter) const;
-    void keepCurrentValue (juce::XmlElement& state, const juce::RangedAudioParameter& parameter) const;
-    void restoreSameProductState (juce::XmlElement state);
-    void applySiblingValues (juce::XmlElement& state);
-    void clearCurrent();
     void notifyPresetChanged();
 
     juce::AudioProcessorValueTreeState& tree;
-    StateMigration migrate;
     const int stateVersion;
     const juce::String productName;
-    juce::StringArray siblingProducts;
+    const juce::StringArray siblingProducts;
     const std::vector<FactoryPreset> factoryPresets;
+    const juce::Array<juce::RangedAudioParameter*> parameters;
     PresetLibrary library;
+    CurrentPreset current;
+    PresetRecall recall;
 
-    // The current-preset bookkeeping below is read and changed only while
-    // holding `lock`.
-    juce::CriticalSection lock;
-    juce::String currentName;
-    int currentFactoryIndex = -1;
-    juce::String currentFile;
-    juce::StringArray lockedIds;
-    std::vector<float> valuesWhenCurrent; // normalised, in parameter order; empty once marked modified
+    // Held for the whole of every restore of parameter values. Taken before
+    // the current preset's lock or the tree's lock and never while holding
+    // either; the audio thread never takes it.
+    juce::CriticalSection restoreLock;
 };
 } // namespace larchmere::presets

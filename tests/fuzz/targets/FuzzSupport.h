@@ -55,10 +55,10 @@ public:
     void resetToDefaults()
     {
         auto& presets = processor.presetManager;
-        presets.setLockedParameters ({});
+        presets.getCurrentPreset().setLockedIds ({});
         for (auto* parameter : presets.getRangedParameters())
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
-        presets.setCurrent ({}, -1, {});
+        presets.getCurrentPreset().clear();
     }
 
     // Every parameter finite and inside 0..1 in its normalised form.

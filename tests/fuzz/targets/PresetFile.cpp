@@ -28,7 +28,7 @@ void setUpLockedAndBypassed (LarchmereEffectsAudioProcessor& processor)
     tree.getParameter (ids::masterBypass)->setValueNotifyingHost (1.0f);
     auto* mix = tree.getParameter (ids::delayMix);
     mix->setValueNotifyingHost (mix->convertTo0to1 (37.0f));
-    processor.presetManager.setParameterLocked (ids::delayMix, true);
+    processor.presetManager.getCurrentPreset().setLocked (ids::delayMix, true);
 }
 
 std::string savedPreset (const juce::String& name)
@@ -67,12 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
              "locked mix kept");
     if (loaded)
     {
-        require (presets.getSnapshot().file == file.getFullPathName(), "a loaded file becomes current");
+        require (presets.getCurrentPreset().getSnapshot().file == file.getFullPathName(),
+                 "a loaded file becomes current");
     }
     else
     {
         require (plugin.normalisedValues() == before, "a refused file changes nothing");
-        require (presets.getCurrentName().isEmpty(), "a refused file does not become current");
+        require (presets.getCurrentPreset().getName().isEmpty(), "a refused file does not become current");
     }
     return 0;
 }

@@ -54,8 +54,8 @@ std::vector<std::string> larchmereFuzzSeeds()
 
     auto* feedback = plugin.processor.parameters.getParameter (larchmere::ParameterIds::delayFeedback);
     feedback->setValueNotifyingHost (feedback->convertTo0to1 (81.0f));
-    presets.setParameterLocked (larchmere::ParameterIds::delayMix, true);
-    presets.setParameterLocked (larchmere::ParameterIds::delayTone, true);
+    presets.getCurrentPreset().setLocked (larchmere::ParameterIds::delayMix, true);
+    presets.getCurrentPreset().setLocked (larchmere::ParameterIds::delayTone, true);
     seeds.push_back (savedState());
 
     // An old state: version 11 with the ducking on its earlier scale.

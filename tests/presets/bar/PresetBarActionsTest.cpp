@@ -65,7 +65,7 @@ TEST_F (PresetBarActionsTest, PresetMenuChoicesFinishOnceAndAnchorTheirBoxesToTh
     auto& menu = openPresetMenu();
     EXPECT_EQ (menu.options.getTargetComponent(), &owner);
     menu.onChoice (itemNamed (menu.menu, "Dub Echo"));
-    EXPECT_EQ (manager().getCurrentName(), "Dub Echo");
+    EXPECT_EQ (manager().getCurrentPreset().getName(), "Dub Echo");
     EXPECT_EQ (presetChangedCalls, 1);
     EXPECT_EQ (doneCalls, 1);
 
@@ -76,7 +76,7 @@ TEST_F (PresetBarActionsTest, PresetMenuChoicesFinishOnceAndAnchorTheirBoxesToTh
                      .replaceWithText ("not a preset"));
     auto& second = openPresetMenu();
     second.onChoice (itemNamed (second.menu, "Broken"));
-    EXPECT_EQ (manager().getCurrentName(), "Dub Echo");
+    EXPECT_EQ (manager().getCurrentPreset().getName(), "Dub Echo");
     EXPECT_EQ (presetChangedCalls, 1);
     EXPECT_EQ (doneCalls, 2);
     ASSERT_EQ (log.boxes.size(), 1u);
@@ -147,7 +147,7 @@ TEST_F (PresetBarActionsTest, AnswersAfterTheActionsAreGoneDoNothing)
     log.menus[2].onChoice (PresetBarActions::kSizeItemBase + 125);
     log.boxes[0].onButton (1);
 
-    EXPECT_EQ (manager().getCurrentName(), "Mine");
+    EXPECT_EQ (manager().getCurrentPreset().getName(), "Mine");
     EXPECT_TRUE (mine.existsAsFile());
     EXPECT_EQ (doneCalls, before);
 }

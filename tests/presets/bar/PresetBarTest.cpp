@@ -43,7 +43,7 @@ protected:
         return ownFolder().getChildFile (stem + PresetManager::presetFileExtension);
     }
 
-    juce::String currentName() { return manager().getCurrentName(); }
+    juce::String currentName() { return manager().getCurrentPreset().getName(); }
 
     // A user preset of this product, saved from the current values; it
     // becomes the current preset.
@@ -116,7 +116,7 @@ TEST_F (PresetBarTest, HitZonesEndWhereTheirRectanglesEnd)
 
 TEST_F (PresetBarTest, ShowsADashTheNameAndAStarOnceModified)
 {
-    manager().setCurrent ({}, -1, {});
+    manager().getCurrentPreset().clear();
     EXPECT_EQ (bar->getShownName(), juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94")));
 
     manager().applyFactory (4);
@@ -380,7 +380,7 @@ TEST_F (PresetBarTest, DeleteIsOfferedOnlyForTheCurrentUserPreset)
     const Case cases[] = {
         { "factory", [this] { manager().applyFactory (3); }, "Delete", false },
         { "sibling", [&] { manager().loadPresetFile (reverb); }, "Delete", false },
-        { "none", [this] { manager().setCurrent ({}, -1, {}); }, "Delete", false },
+        { "none", [this] { manager().getCurrentPreset().clear(); }, "Delete", false },
         { "user", [this] { saveUserPreset ("Mine"); }, "Delete \"Mine\"", true },
     };
     for (const auto& c : cases)

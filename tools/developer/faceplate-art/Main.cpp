@@ -127,7 +127,7 @@ int composeLive (const juce::File& output)
     for (const auto& [id, value] : settings)
         if (auto* parameter = processor.parameters.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    processor.presetManager.setParameterLocked (ids::delayMix, true);
+    processor.presetManager.getCurrentPreset().setLocked (ids::delayMix, true);
 
     const auto image = larchmere::art::LiveFaceplate::compose (processor, kHalfDucked);
     if (! writeImage (image, output))

@@ -15,8 +15,8 @@ AtomicFileOutput::~AtomicFileOutput()
 juce::String AtomicFileOutput::open()
 {
     // Hidden, next to the target (so the final rename stays within one file system).
-    temporary = std::make_unique<larchmere::presets::ExclusiveTemporaryFile> (target.getParentDirectory(),
-                                                                              "." + target.getFileName() + ".partial-");
+    temporary = std::make_unique<larchmere::ExclusiveTemporaryFile> (target.getParentDirectory(),
+                                                                     "." + target.getFileName() + ".partial-");
     if (! temporary->isOpen())
     {
         temporary.reset();

@@ -9,7 +9,7 @@
 
 #include "DescriptorOutputStream.h"
 
-#include "presets/library/ExclusiveTemporaryFile.h"
+#include "core/state/ExclusiveTemporaryFile.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,7 +39,7 @@ public:
 
 private:
     juce::File target;
-    std::unique_ptr<larchmere::presets::ExclusiveTemporaryFile> temporary;
+    std::unique_ptr<larchmere::ExclusiveTemporaryFile> temporary;
     std::unique_ptr<DescriptorOutputStream> stream;
 
     JUCE_DECLARE_NON_COPYABLE (AtomicFileOutput)

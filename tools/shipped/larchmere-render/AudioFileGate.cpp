@@ -2,11 +2,11 @@
 
 #include "AiffFileCheck.h"
 #include "FlacFileCheck.h"
-#include "RegularFileInputStream.h"
 #include "WavFileCheck.h"
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
-#include "presets/library/RegularFile.h"
+#include "core/state/RegularFile.h"
+#include "core/state/RegularFileInputStream.h"
 
 namespace
 {
@@ -90,10 +90,10 @@ juce::String AudioFileGate::unsupportedRateText (double rate)
 
 Input AudioFileGate::open (const juce::File& file)
 {
-    auto opened = std::make_unique<larchmere::presets::RegularFile> (file);
+    auto opened = std::make_unique<larchmere::RegularFile> (file);
     if (! opened->isOpen())
         return refused ("Couldn't read the input file " + file.getFullPathName());
-    return open (std::make_unique<RegularFileInputStream> (std::move (opened)), file);
+    return open (std::make_unique<larchmere::RegularFileInputStream> (std::move (opened)), file);
 }
 
 Input AudioFileGate::open (std::unique_ptr<juce::InputStream> source, const juce::File& file)

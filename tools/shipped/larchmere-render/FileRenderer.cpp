@@ -6,7 +6,7 @@
 #include "WavFileWriter.h"
 #include "WorkingDirectory.h"
 
-#include "presets/library/PresetFileReader.h"
+#include "core/state/RegularFile.h"
 
 #include <cstdio>
 
@@ -23,15 +23,15 @@ Outcome failed (int exitCode, juce::String message)
 // a device would never end.
 juce::String inputKindProblem (const juce::File& file)
 {
-    switch (larchmere::presets::PresetFileReader::kindOf (file))
+    switch (larchmere::RegularFile::kindOf (file))
     {
-    case larchmere::presets::PresetFileReader::Kind::missing:
+    case larchmere::RegularFile::Kind::missing:
         return "Input file not found: " + file.getFullPathName();
-    case larchmere::presets::PresetFileReader::Kind::other:
+    case larchmere::RegularFile::Kind::other:
         return file.isDirectory()
                    ? "The input is a folder, not an audio file: " + file.getFullPathName()
                    : "The input is not a regular file (a FIFO, device or socket): " + file.getFullPathName();
-    case larchmere::presets::PresetFileReader::Kind::regularFile:
+    case larchmere::RegularFile::Kind::regularFile:
         break;
     }
     return {};
@@ -65,7 +65,7 @@ juce::String channelText (int numChannels)
 
 juce::String presetText (OfflineHost& host)
 {
-    const auto current = host.getProcessor().presetManager.getSnapshot();
+    const auto current = host.getProcessor().presetManager.getCurrentPreset().getSnapshot();
     if (current.name.isEmpty())
         return {};
     return "preset " + current.name + (current.modified ? " (modified)" : "") + ", ";

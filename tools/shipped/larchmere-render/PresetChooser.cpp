@@ -3,7 +3,7 @@
 #include "TextNumbers.h"
 #include "WorkingDirectory.h"
 
-#include "presets/library/PresetFileReader.h"
+#include "core/state/RegularFile.h"
 
 #include <cmath>
 
@@ -80,10 +80,10 @@ juce::String PresetChooser::applyFile (larchmere::presets::PresetManager& manage
     // A FIFO or a device under a preset's name would otherwise leave the
     // tool waiting for good; the manager refuses them too, but the user
     // deserves to be told why.
-    const auto kind = larchmere::presets::PresetFileReader::kindOf (file);
-    if (kind == larchmere::presets::PresetFileReader::Kind::missing)
+    const auto kind = larchmere::RegularFile::kindOf (file);
+    if (kind == larchmere::RegularFile::Kind::missing)
         return "Preset file not found: " + file.getFullPathName();
-    if (kind == larchmere::presets::PresetFileReader::Kind::other)
+    if (kind == larchmere::RegularFile::Kind::other)
         return "Not a preset file: " + file.getFullPathName() + " is not a regular file.";
     if (file.exists() && ! file.hasReadAccess())
         return "Couldn't read the preset file " + file.getFullPathName();

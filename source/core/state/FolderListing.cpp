@@ -1,4 +1,4 @@
-#include "presets/library/PresetFolderReader.h"
+#include "core/state/FolderListing.h"
 
 #include "core/state/UntrustedText.h"
 
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace larchmere::presets
+namespace larchmere
 {
 namespace
 {
@@ -36,8 +36,8 @@ bool isRegularFileAt (int directoryDescriptor, const char* name)
 }
 } // namespace
 
-std::vector<PresetFolderReader::Entry> PresetFolderReader::listRegularFiles (const juce::File& folder,
-                                                                             const std::string& extension)
+std::vector<FolderListing::Entry> FolderListing::listRegularFiles (const juce::File& folder,
+                                                                   const std::string& extension)
 {
     std::vector<Entry> entries;
     if (folder == juce::File())
@@ -59,7 +59,7 @@ std::vector<PresetFolderReader::Entry> PresetFolderReader::listRegularFiles (con
     return entries;
 }
 
-std::string PresetFolderReader::findRawPath (const juce::File& file)
+std::string FolderListing::findRawPath (const juce::File& file)
 {
     const auto path = file.getFullPathName();
     if (! path.containsChar (kReplacementCharacter))
@@ -78,4 +78,4 @@ std::string PresetFolderReader::findRawPath (const juce::File& file)
     }
     return found.empty() ? std::string() : folder.getFullPathName().toStdString() + "/" + found;
 }
-} // namespace larchmere::presets
+} // namespace larchmere

@@ -1,5 +1,7 @@
-#include "RegularFileInputStream.h"
+#include "core/state/RegularFileInputStream.h"
 
+namespace larchmere
+{
 int RegularFileInputStream::read (void* destination, int maxBytes)
 {
     const auto wanted = juce::jmin (juce::int64 (juce::jmax (0, maxBytes)), file->getSize() - position);
@@ -21,3 +23,4 @@ bool RegularFileInputStream::setPosition (juce::int64 newPosition)
     position = juce::jlimit (juce::int64 (0), file->getSize(), newPosition);
     return true;
 }
+} // namespace larchmere

@@ -1,4 +1,4 @@
-#include "presets/library/ExclusiveTemporaryFile.h"
+#include "core/state/ExclusiveTemporaryFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
-namespace larchmere::presets
+namespace larchmere
 {
 namespace
 {
@@ -67,4 +67,4 @@ bool ExclusiveTemporaryFile::renameOver (const juce::File& target)
     renamed = std::rename (path.c_str(), target.getFullPathName().toRawUTF8()) == 0;
     return renamed;
 }
-} // namespace larchmere::presets
+} // namespace larchmere

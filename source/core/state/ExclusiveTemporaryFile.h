@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace larchmere::presets
+namespace larchmere
 {
 class ExclusiveTemporaryFile
 {
@@ -42,4 +42,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ExclusiveTemporaryFile)
 };
-} // namespace larchmere::presets
+} // namespace larchmere

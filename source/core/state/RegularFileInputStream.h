@@ -1,19 +1,21 @@
 #pragma once
 
-// An input stream over a file opened by RegularFile, so that the audio-file
-// gate reads the very file it checked, at the size it had when opened.
+// An input stream over a file opened by RegularFile, so that a reader that
+// checks a file's contents before handing it on (the renderer's audio-file
+// gate) reads the very file it checked, at the size it had when opened.
 
-#include "presets/library/RegularFile.h"
+#include "core/state/RegularFile.h"
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
 
+namespace larchmere
+{
 class RegularFileInputStream : public juce::InputStream
 {
 public:
-    explicit RegularFileInputStream (std::unique_ptr<larchmere::presets::RegularFile> openedFile) noexcept
-        : file (std::move (openedFile))
+    explicit RegularFileInputStream (std::unique_ptr<RegularFile> openedFile) noexcept : file (std::move (openedFile))
     {
     }
 
@@ -24,8 +26,9 @@ public:
     bool setPosition (juce::int64 newPosition) override;
 
 private:
-    std::unique_ptr<larchmere::presets::RegularFile> file;
+    std::unique_ptr<RegularFile> file;
     juce::int64 position = 0;
 
     JUCE_DECLARE_NON_COPYABLE (RegularFileInputStream)
 };
+} // namespace larchmere

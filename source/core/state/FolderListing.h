@@ -1,6 +1,7 @@
 #pragma once
 
-// Lists the files of a presets folder by reading the directory ourselves.
+// Lists the files of a folder from outside the plug-in (a presets folder) by
+// reading the directory ourselves, and finds a listed file again by its name.
 //
 // The framework's directory listing makes each name with a String
 // constructor that trusts the bytes to be UTF-8; a name that is not (a
@@ -13,16 +14,16 @@
 //
 // Only regular files are listed, symbolic links to regular files included:
 // a FIFO, a device or a folder carrying a preset's extension would freeze
-// whoever tries to read it as a preset.
+// whoever tries to read it as a preset (RegularFile says why).
 
 #include <juce_core/juce_core.h>
 
 #include <string>
 #include <vector>
 
-namespace larchmere::presets
+namespace larchmere
 {
-class PresetFolderReader
+class FolderListing
 {
 public:
     struct Entry
@@ -42,4 +43,4 @@ public:
     // of them reads as that name.
     static std::string findRawPath (const juce::File& file);
 };
-} // namespace larchmere::presets
+} // namespace larchmere

@@ -1,12 +1,12 @@
-// Writing a preset file: the temporary file of a save is always a new file,
-// so a symbolic link or a folder planted where a save used to put its
-// temporary file (".<preset file name>.saving") cannot redirect or block the
-// write, and a link at the preset's own name is replaced, never written
-// through.
+// Writing an XML file whole (a preset here): the temporary file of a save is
+// always a new file, so a symbolic link or a folder planted where a save used
+// to put its temporary file (".<preset file name>.saving") cannot redirect or
+// block the write, and a link at the file's own name is replaced, never
+// written through.
 
 #include "helpers/PluginStateHelpers.h"
 
-#include "presets/library/PresetFileWriter.h"
+#include "core/state/XmlFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 namespace
 {
 using namespace larchmere::test;
-using larchmere::presets::PresetFileWriter;
+using larchmere::XmlFileWriter;
 
 constexpr const char* kPresetFileName = "Trap.larchmere-preset";
 constexpr const char* kVictimText = "the user's own file";
@@ -28,7 +28,7 @@ struct Planting
     bool asFolder;           // a folder instead of a link
 };
 
-TEST (PresetFileWriterTest, PlantedLinksAreNeverFollowedAndPlantedFoldersDoNotBlock)
+TEST (XmlFileWriterTest, PlantedLinksAreNeverFollowedAndPlantedFoldersDoNotBlock)
 {
     const Planting plantings[] = {
         { "link at the old temporary name", ".Trap.larchmere-preset.saving", true, false },
@@ -62,7 +62,7 @@ TEST (PresetFileWriterTest, PlantedLinksAreNeverFollowedAndPlantedFoldersDoNotBl
         juce::XmlElement document ("LarchmerePreset");
         document.setAttribute ("name", "Trap");
         const auto target = folder.getChildFile (kPresetFileName);
-        ASSERT_TRUE (PresetFileWriter::write (document, target));
+        ASSERT_TRUE (XmlFileWriter::write (document, target));
 
         EXPECT_FALSE (target.isSymbolicLink());
         EXPECT_TRUE (target.loadFileAsString().contains ("name=\"Trap\""));

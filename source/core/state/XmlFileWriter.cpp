@@ -1,12 +1,12 @@
-#include "presets/library/PresetFileWriter.h"
+#include "core/state/XmlFileWriter.h"
 
-#include "presets/library/ExclusiveTemporaryFile.h"
+#include "core/state/ExclusiveTemporaryFile.h"
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace larchmere::presets
+namespace larchmere
 {
 namespace
 {
@@ -38,7 +38,7 @@ bool writeWhole (int descriptor, const juce::MemoryBlock& bytes)
 }
 } // namespace
 
-bool PresetFileWriter::write (const juce::XmlElement& document, const juce::File& target)
+bool XmlFileWriter::write (const juce::XmlElement& document, const juce::File& target)
 {
     juce::MemoryOutputStream text;
     document.writeTo (text);
@@ -50,4 +50,4 @@ bool PresetFileWriter::write (const juce::XmlElement& document, const juce::File
     const auto written = writeWhole (temporary.getDescriptor(), text.getMemoryBlock());
     return temporary.close() && written && temporary.renameOver (target);
 }
-} // namespace larchmere::presets
+} // namespace larchmere
