@@ -4,7 +4,8 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # LARCHMERE_VERSION, JUCE_VERSION, VST3SDK_VERSION
 source "$repo_root/versions.env"
-cache_dir=${LARCHMERE_CACHE:-$HOME/.cache/larchmere}
+# What scripts/setup.sh fetches, and where CMake finds JUCE (scripts/cache-folder.sh).
+cache_dir=$("$repo_root/scripts/cache-folder.sh")
 build_dir=${LARCHMERE_BUILD_DIR:-$repo_root/build}
 vst3_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/VST3/Larchmere Tape Delay.vst3"
 lv2_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/LV2/Larchmere Tape Delay.lv2"
