@@ -36,11 +36,16 @@ build() {
     cmake --build "$build_dir" "$@"
 }
 
-# Runs a command with a virtual display when there is no real one.
+# Runs a command with a virtual display when there is no real one. The
+# tests that open windows each connect to it in a process of their own, and
+# ctest runs two at once. Xvfb resets itself whenever its last client leaves,
+# and a client that connects during that reset is refused: one test ending
+# as another starts failed to reach the display. -noreset keeps the server
+# as it is between clients.
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+        xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
     fi
 }
