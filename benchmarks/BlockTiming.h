@@ -7,12 +7,13 @@
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
 
+#include "helpers/ThreadCpuTime.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -22,12 +23,7 @@ namespace larchmere::bench
 constexpr int kNumChannels = 2;
 constexpr int kNumModes = 4;
 
-inline double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return double (t.tv_sec) + double (t.tv_nsec) * 1.0e-9;
-}
+using test::threadCpuSeconds;
 
 // Ten seconds of something music-like, looped: plucked notes with a few
 // harmonics and exponential decays, a little noise, different on each side.
@@ -133,6 +129,7 @@ inline int modeOf (LarchmereEffectsAudioProcessor& processor)
     const auto* mode = processor.parameters.getRawParameterValue ("delayMode");
     return mode == nullptr ? 0 : juce::jlimit (0, kNumModes - 1, int (std::lround (mode->load())));
 }
+
 // Heap in use by this process: small blocks plus mmapped large ones.
 inline size_t heapInUse()
 {
