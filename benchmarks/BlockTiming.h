@@ -1,8 +1,8 @@
 #pragma once
 
 // What the processor benchmarks share: thread CPU time, a music-like test
-// signal, a host that feeds the processor block by block, and the block-time
-// statistics. Each block is timed in thread CPU, since on a machine shared
+// signal, a host that feeds the processor block by block, the block-time
+// statistics and a few settings (factory preset by name, mode). Each block is timed in thread CPU, since on a machine shared
 // with other builds wall time would mostly measure the waits for a core.
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
@@ -116,6 +116,15 @@ inline void keepFastest (std::vector<double>& fastest, const std::vector<double>
 {
     for (size_t b = 0; b < fastest.size() && b < times.size(); ++b)
         fastest[b] = std::min (fastest[b], times[b]);
+}
+
+// The index of the factory preset of that name, or -1.
+inline int findPreset (const std::vector<presets::FactoryPreset>& presets, const char* name)
+{
+    for (int p = 0; p < int (presets.size()); ++p)
+        if (presets[size_t (p)].name == name)
+            return p;
+    return -1;
 }
 
 inline void setMode (LarchmereEffectsAudioProcessor& processor, int mode)
