@@ -2,10 +2,12 @@
 
 // What the processor benchmarks share: thread CPU time, a music-like test
 // signal, a host that feeds the processor block by block, the block-time
-// statistics and a few settings (factory preset by name, mode). Each block is timed in thread CPU, since on a machine shared
-// with other builds wall time would mostly measure the waits for a core.
+// statistics, the cases a command line asks for and the mode setting. Each
+// block is timed in thread CPU, since on a machine shared with other builds
+// wall time would mostly measure the waits for a core.
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "presets/library/FactoryPresets.h"
 
 #include "helpers/ThreadCpuTime.h"
 
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -118,14 +121,35 @@ inline void keepFastest (std::vector<double>& fastest, const std::vector<double>
         fastest[b] = std::min (fastest[b], times[b]);
 }
 
-// The index of the factory preset of that name, or -1.
-inline int findPreset (const std::vector<presets::FactoryPreset>& presets, const char* name)
+// The command line of the processor benchmarks: seconds of audio per case,
+// then, to profile one factory preset, its name. Cases are chosen among the
+// factory presets by index.
+struct CaseSelection
 {
-    for (int p = 0; p < int (presets.size()); ++p)
-        if (presets[size_t (p)].name == name)
-            return p;
-    return -1;
-}
+    CaseSelection (int argc, char** argv, double defaultSeconds)
+        : seconds (argc > 1 ? std::max (1.0, std::atof (argv[1])) : defaultSeconds)
+        , onlyPreset (argc > 2 ? argv[2] : "")
+    {
+    }
+
+    bool everyCase() const { return onlyPreset.isEmpty(); }
+    int numPresets() const { return int (presets.size()); }
+    const juce::String& nameOf (int preset) const { return presets[size_t (preset)].name; }
+    bool wants (int preset) const { return everyCase() || nameOf (preset) == onlyPreset; }
+
+    // The preset of that name if it is wanted, else -1.
+    int findWanted (const char* name) const
+    {
+        for (int p = 0; p < numPresets(); ++p)
+            if (nameOf (p) == name)
+                return wants (p) ? p : -1;
+        return -1;
+    }
+
+    double seconds;
+    juce::String onlyPreset;
+    std::vector<presets::FactoryPreset> presets = presets::createFactoryPresets();
+};
 
 inline void setMode (LarchmereEffectsAudioProcessor& processor, int mode)
 {

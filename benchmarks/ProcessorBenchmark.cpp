@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -98,7 +97,6 @@ void printHeader (const char* title)
     std::printf ("|----------------------|---------|------------|----------|\n");
 }
 
-
 bool isTapeModePreset (int preset)
 {
     LarchmereEffectsAudioProcessor processor;
@@ -116,19 +114,13 @@ void printLoadFigures()
                  kLoadRepeats);
     std::printf ("Heap held by one prepared instance at 48 kHz: %.2f MB\n", load.heapMegabytes);
 }
-
-
-
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 60.0;
-    const juce::String only = argc > 2 ? argv[2] : "";
-
-    LarchmereEffectsAudioProcessor names;
-    const auto& presets = names.presetManager.getFactoryPresets();
+    const CaseSelection cases (argc, argv, 60.0);
+    const auto seconds = cases.seconds;
 
     std::printf ("%.0f s of stereo audio per case, in %d runs over the same input; real-time factor = audio s / "
                  "thread CPU s of the fastest run\n",
@@ -137,30 +129,29 @@ int main (int argc, char** argv)
     printHeader ("Music-like input, 512-sample blocks");
 
     const auto music48 = makeMusic (48000.0);
-    auto wanted = [&] (int p) { return only.isEmpty() || presets[size_t (p)].name == only; };
-    for (int p = 0; p < int (presets.size()); ++p)
-        if (wanted (p))
-            printRow (presets[size_t (p)].name, 48000.0, measure (p, false, 48000.0, seconds, music48));
-    if (only.isEmpty())
+    for (int p = 0; p < cases.numPresets(); ++p)
+        if (cases.wants (p))
+            printRow (cases.nameOf (p), 48000.0, measure (p, false, 48000.0, seconds, music48));
+    if (cases.everyCase())
         printRow ("Idle (delay off)", 48000.0, measure (0, true, 48000.0, seconds, music48));
 
     const auto music96 = makeMusic (96000.0);
     for (const auto* name : { "Slapback", "Ping-Pong Eighths", "Octave Shimmer" })
-        if (const auto p = findPreset (presets, name); p >= 0 && wanted (p))
-            printRow (presets[size_t (p)].name, 96000.0, measure (p, false, 96000.0, seconds, music96));
+        if (const auto p = cases.findWanted (name); p >= 0)
+            printRow (name, 96000.0, measure (p, false, 96000.0, seconds, music96));
 
     printHeader ("Loud white noise (uniform, -12 dBFS peak), \"Tape\" mode presets, 512-sample blocks");
     const auto noise48 = makeLoudNoise (48000.0);
-    for (int p = 0; p < int (presets.size()); ++p)
-        if (wanted (p) && isTapeModePreset (p))
-            printRow (presets[size_t (p)].name, 48000.0, measure (p, false, 48000.0, seconds, noise48));
+    for (int p = 0; p < cases.numPresets(); ++p)
+        if (cases.wants (p) && isTapeModePreset (p))
+            printRow (cases.nameOf (p), 48000.0, measure (p, false, 48000.0, seconds, noise48));
 
     std::printf ("\n32- against 512-sample host blocks, music-like input, 48 kHz\n\n");
     std::printf ("| %-20s | %-10s | %-10s | %-13s |\n", "Case", "RT at 512", "RT at 32", "cost 32 / 512");
     std::printf ("|----------------------|------------|------------|---------------|\n");
     for (const auto* name : { "Slapback", "Dub Echo", "Ping-Pong Eighths", "Backwards Solo", "Octave Shimmer" })
     {
-        if (const auto p = findPreset (presets, name); p >= 0 && wanted (p))
+        if (const auto p = cases.findWanted (name); p >= 0)
         {
             const auto large = measure (p, false, 48000.0, seconds, music48, kBlockSize);
             const auto small = measure (p, false, 48000.0, seconds, music48, kSmallBlockSize);
@@ -169,7 +160,7 @@ int main (int argc, char** argv)
         }
     }
 
-    if (only.isEmpty())
+    if (cases.everyCase())
         printLoadFigures();
     return 0;
 }

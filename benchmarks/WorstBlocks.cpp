@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -240,23 +239,19 @@ void printResetFigures()
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 20.0;
-    const juce::String only = argc > 2 ? argv[2] : "";
-
-    LarchmereEffectsAudioProcessor names;
-    const auto& presets = names.presetManager.getFactoryPresets();
-    auto wanted = [&] (int p) { return only.isEmpty() || presets[size_t (p)].name == only; };
+    const CaseSelection cases (argc, argv, 20.0);
+    const auto seconds = cases.seconds;
     const auto music48 = makeMusic (kWorstBlocksRate);
 
     printWorstBlockHeader (kBlockSize);
-    for (int p = 0; p < int (presets.size()); ++p)
-        if (wanted (p))
-            printWorstBlockRow (presets[size_t (p)].name, measureWorstBlocks (p, seconds, music48, kBlockSize));
+    for (int p = 0; p < cases.numPresets(); ++p)
+        if (cases.wants (p))
+            printWorstBlockRow (cases.nameOf (p), measureWorstBlocks (p, seconds, music48, kBlockSize));
     printWorstBlockHeader (kSmallBlockSize);
     for (const auto* name : { "Slapback", "Ping-Pong Eighths", "Backwards Solo", "Octave Shimmer" })
-        if (const auto p = findPreset (presets, name); p >= 0 && wanted (p))
+        if (const auto p = cases.findWanted (name); p >= 0)
             printWorstBlockRow (name, measureWorstBlocks (p, seconds, music48, kSmallBlockSize));
-    if (only.isEmpty())
+    if (cases.everyCase())
         printResetFigures();
     return 0;
 }
