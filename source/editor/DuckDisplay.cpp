@@ -1,6 +1,7 @@
 #include "editor/DuckDisplay.h"
 
 #include "core/state/ParameterIds.h"
+#include "editor/KnobScale.h"
 #include "presets/bar/Palette.h"
 
 #include <cmath>
@@ -20,8 +21,8 @@ constexpr float kCircleHazeWidth = 2.6f;
 constexpr float kCircleLineWidth = 0.6f;
 constexpr float kArcHazeWidth = 3.2f;
 constexpr float kArcLineWidth = 1.5f;
-constexpr float kArcEndDegrees = 135.0f; // where the DUCK pointer stands at "0"
-constexpr float kArcSpanDegrees = 270.0f;
+constexpr float kArcEndDegrees = KnobScale::kTravelDegrees; // where the DUCK pointer stands at "0"
+constexpr float kArcSpanDegrees = 2.0f * KnobScale::kTravelDegrees;
 constexpr float kMinArcRadians = 0.01f;
 } // namespace
 
