@@ -2,7 +2,6 @@
 
 #include "core/state/ParameterIds.h"
 #include "editor/KnobScale.h"
-#include "presets/bar/Palette.h"
 
 #include <cmath>
 
@@ -12,8 +11,8 @@ namespace ids = larchmere::ParameterIds;
 namespace
 {
 constexpr const char* kDuckParameter = ids::delayDuck;
-constexpr juce::uint32 kCircleHaze = Palette::duckCircleHaze;
-constexpr juce::uint32 kCircleLine = Palette::duckCircleLine;
+constexpr juce::uint32 kCircleHaze = 0x1F4A90E2;
+constexpr juce::uint32 kCircleLine = 0x994A90E2;
 constexpr juce::uint32 kArcHaze = 0x40A9D4FF;
 constexpr juce::uint32 kArcLine = 0xFFA9D4FF;
 constexpr float kStrokeUnit = 2.2f; // line widths below are in this many scale units
