@@ -130,12 +130,12 @@ WorstBlocks measureWorstBlocks (int preset, double seconds, const juce::AudioBuf
     result.steadyMedian = median (steady);
     result.steadyLargest = largest (steady);
     // The typical slowest block of a stretch of steady blocks, per mode.
-    auto typicalSlowest = [switchBlocks] (const std::vector<double>& blocks)
+    auto typicalSlowest = [switchBlocks] (const std::vector<double>& modeBlocks)
     {
         std::vector<double> slowest;
-        for (size_t from = 0; from + size_t (switchBlocks) <= blocks.size(); from += size_t (switchBlocks))
+        for (size_t from = 0; from + size_t (switchBlocks) <= modeBlocks.size(); from += size_t (switchBlocks))
             slowest.push_back (
-                *std::max_element (blocks.begin() + long (from), blocks.begin() + long (from) + switchBlocks));
+                *std::max_element (modeBlocks.begin() + long (from), modeBlocks.begin() + long (from) + switchBlocks));
         return median (slowest);
     };
     double typicalSlowestPerMode[kNumModes];
