@@ -1,18 +1,22 @@
 #pragma once
 
 // What the processor benchmarks share: thread CPU time, a music-like test
-// signal, a host that feeds the processor block by block, and the block-time
-// statistics. Each block is timed in thread CPU, since on a machine shared
-// with other builds wall time would mostly measure the waits for a core.
+// signal, a host that feeds the processor block by block, the block-time
+// statistics, the cases a command line asks for and the mode setting. Each
+// block is timed in thread CPU, since on a machine shared with other builds
+// wall time would mostly measure the waits for a core.
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "presets/library/FactoryPresets.h"
+
+#include "helpers/ThreadCpuTime.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <vector>
@@ -22,12 +26,7 @@ namespace larchmere::bench
 constexpr int kNumChannels = 2;
 constexpr int kNumModes = 4;
 
-inline double threadCpuSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return double (t.tv_sec) + double (t.tv_nsec) * 1.0e-9;
-}
+using test::threadCpuSeconds;
 
 // Ten seconds of something music-like, looped: plucked notes with a few
 // harmonics and exponential decays, a little noise, different on each side.
@@ -122,6 +121,36 @@ inline void keepFastest (std::vector<double>& fastest, const std::vector<double>
         fastest[b] = std::min (fastest[b], times[b]);
 }
 
+// The command line of the processor benchmarks: seconds of audio per case,
+// then, to profile one factory preset, its name. Cases are chosen among the
+// factory presets by index.
+struct CaseSelection
+{
+    CaseSelection (int argc, char** argv, double defaultSeconds)
+        : seconds (argc > 1 ? std::max (1.0, std::atof (argv[1])) : defaultSeconds)
+        , onlyPreset (argc > 2 ? argv[2] : "")
+    {
+    }
+
+    bool everyCase() const { return onlyPreset.isEmpty(); }
+    int numPresets() const { return int (presets.size()); }
+    const juce::String& nameOf (int preset) const { return presets[size_t (preset)].name; }
+    bool wants (int preset) const { return everyCase() || nameOf (preset) == onlyPreset; }
+
+    // The preset of that name if it is wanted, else -1.
+    int findWanted (const char* name) const
+    {
+        for (int p = 0; p < numPresets(); ++p)
+            if (nameOf (p) == name)
+                return wants (p) ? p : -1;
+        return -1;
+    }
+
+    double seconds;
+    juce::String onlyPreset;
+    std::vector<presets::FactoryPreset> presets = presets::createFactoryPresets();
+};
+
 inline void setMode (LarchmereEffectsAudioProcessor& processor, int mode)
 {
     if (auto* parameter = processor.parameters.getParameter ("delayMode"))
@@ -133,6 +162,7 @@ inline int modeOf (LarchmereEffectsAudioProcessor& processor)
     const auto* mode = processor.parameters.getRawParameterValue ("delayMode");
     return mode == nullptr ? 0 : juce::jlimit (0, kNumModes - 1, int (std::lround (mode->load())));
 }
+
 // Heap in use by this process: small blocks plus mmapped large ones.
 inline size_t heapInUse()
 {

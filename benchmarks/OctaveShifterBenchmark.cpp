@@ -6,22 +6,15 @@
 // positions where a step of the frame runs).
 
 #include "engine/echo/OctaveShifter.h"
+#include "engine/shared/EngineConstants.h"
+
+#include "helpers/ThreadCpuTime.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
-
-// CPU time of this thread: on a machine shared with other builds, wall time
-// would mostly measure the waits for a core.
-inline double threadCpuNanoseconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e9 + t.tv_nsec;
-}
 
 // Wall time, not thread CPU: reading the thread's CPU clock costs more than
 // a plain sample's call. Taken as the tenth percentile over the hops, which
@@ -78,8 +71,8 @@ int main()
 
     std::vector<float> input ((size_t)numSamples);
     for (int i = 0; i < numSamples; ++i)
-        input[(size_t)i] = (float)(0.3 * std::sin (2.0 * 3.141592653589793 * 220.0 * i / kSampleRate) +
-                                   0.1 * std::sin (2.0 * 3.141592653589793 * 1330.0 * i / kSampleRate));
+        input[(size_t)i] = (float)(0.3 * std::sin (2.0 * larchmere::kPi * 220.0 * i / kSampleRate) +
+                                   0.1 * std::sin (2.0 * larchmere::kPi * 1330.0 * i / kSampleRate));
 
     larchmere::OctaveShifter shifters[kChannels];
     for (auto& s : shifters)
@@ -89,11 +82,11 @@ int main()
     double checksum = 0.0;
     for (int r = 0; r < kRepeats; ++r)
     {
-        const double start = threadCpuNanoseconds();
+        const double start = larchmere::test::threadCpuSeconds();
         for (int i = 0; i < numSamples; ++i)
             for (auto& s : shifters)
                 checksum += s.processSample (input[(size_t)i]);
-        const double elapsed = threadCpuNanoseconds() - start;
+        const double elapsed = (larchmere::test::threadCpuSeconds() - start) * 1.0e9;
         nsPerSample.push_back (elapsed / (double (numSamples) * kChannels));
     }
 

@@ -11,6 +11,7 @@
 
 #include "BlockTiming.h"
 
+#include "core/state/ParameterLayout.h"
 #include "editor/FaceplateLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,7 +25,6 @@ using namespace larchmere::bench;
 
 constexpr std::array<double, 4> kRates { 44100.0, 48000.0, 96000.0, 192000.0 };
 constexpr std::array<int, 3> kBlockSizes { 32, 64, 512 };
-constexpr std::array<const char*, kNumModes> kModeNames { "Tape", "Ping-Pong", "Reverse", "Octave" };
 constexpr int kOctave = 3;
 
 // Long enough for the tape to fill and the octave shifter's frames to run.
@@ -187,7 +187,7 @@ juce::String modeHeader()
 {
     juce::String line = "| Rate | Block |";
     juce::String rule = "|---|---:|";
-    for (const auto* name : kModeNames)
+    for (const auto& name : larchmere::delayModeChoices())
     {
         line << " " << name << " |";
         rule << "---:|";
@@ -248,7 +248,7 @@ writeTables (const std::vector<SettingFigures>& all, const LoadFigures& load, co
     md << "\n## Slowest block against the median\n\n"
        << "Steady octave mode: its slowest block against its median block. Mode switches (";
     for (size_t i = 0; i < kSwitchOrder.size(); ++i)
-        md << (i > 0 ? " → " : "") << kModeNames[size_t (kSwitchOrder[i])];
+        md << (i > 0 ? " → " : "") << larchmere::delayModeChoices()[kSwitchOrder[i]];
     md << ", every " << kSwitchEverySeconds << " s): the slowest block while a switch fades and clears the tape, "
        << "against the median block of the costlier of its two modes; the worst switch of the run. The budget: "
        << "the slowest block of the whole run against the block's duration.\n\n"
@@ -309,7 +309,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, const SettingFig
         g.setColour (juce::Colour (0xff888888));
         g.drawVerticalLine (int (x), area.getY(), area.getBottom());
         g.setColour (juce::Colours::black);
-        g.drawText (kModeNames[size_t (kSwitchOrder[i])],
+        g.drawText (larchmere::delayModeChoices()[kSwitchOrder[i]],
                     juce::Rectangle<float> (x + 4.0f, area.getY() + 2.0f, 120.0f, 16.0f),
                     juce::Justification::centredLeft);
     }

@@ -3,25 +3,18 @@
 // sub-blocks. Prints the fastest and the median of several repeats, in thread CPU time: the
 // fastest is the best estimate of the code's own cost on a shared machine.
 
+#include "engine/shared/EngineConstants.h"
 #include "engine/tape/TapeMachine.h"
+
+#include "helpers/ThreadCpuTime.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 namespace
 {
-// CPU time of this thread: on a machine shared with other builds, wall time
-// would mostly measure the waits for a core.
-inline double threadCpuNanoseconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e9 + t.tv_nsec;
-}
-
 constexpr int kChannels = 2;
 constexpr int kBlock = 64;
 constexpr double kSecondsPerRepeat = 2.0;
@@ -33,14 +26,13 @@ std::vector<float> musicLike (double sampleRate, int numSamples, int channel)
 {
     std::vector<float> out ((size_t)numSamples);
     unsigned state = 1234u + (unsigned)channel;
-    const double pi = 3.141592653589793;
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = i / sampleRate;
-        const double swell = 0.55 + 0.45 * std::sin (2.0 * pi * 0.7 * t);
+        const double swell = 0.55 + 0.45 * std::sin (2.0 * larchmere::kPi * 0.7 * t);
         double x = 0.0;
         for (double f : { 110.0, 164.8, 220.5, 329.6, 880.0 })
-            x += std::sin (2.0 * pi * f * (1.0 + 0.001 * channel) * t) / (1.0 + f / 220.0);
+            x += std::sin (2.0 * larchmere::kPi * f * (1.0 + 0.001 * channel) * t) / (1.0 + f / 220.0);
         state = state * 1664525u + 1013904223u;
         const double noise = (state >> 8) / double (1u << 24) - 0.5;
         out[(size_t)i] = static_cast<float> (0.25 * swell * x + 0.02 * noise);
@@ -77,13 +69,13 @@ void runScenario (const Scenario& s)
         for (int c = 0; c < kChannels; ++c)
             work[c] = source[c];
 
-        const double start = threadCpuNanoseconds();
+        const double start = larchmere::test::threadCpuSeconds();
         for (int offset = 0; offset < numSamples; offset += kBlock)
         {
             float* channels[kChannels] = { work[0].data() + offset, work[1].data() + offset };
             machine.process (channels, kChannels, kBlock, 1.0f, 1.0f);
         }
-        const double elapsed = threadCpuNanoseconds() - start;
+        const double elapsed = (larchmere::test::threadCpuSeconds() - start) * 1.0e9;
         nsPerSample.push_back (elapsed / (double (numSamples) * kChannels));
         checksum += work[0][(size_t)numSamples - 1];
     }

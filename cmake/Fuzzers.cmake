@@ -66,7 +66,7 @@ function(larchmere_add_fuzzers)
     endif()
     file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
     file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/shipped/larchmere-render/*.cpp")
-    set(juce_modules "${LARCHMERE_JUCE_DIR}/modules")
+    set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
     set_source_files_properties(
         ${own_sources}
         "${juce_modules}/juce_core/juce_core.cpp"

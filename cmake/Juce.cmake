@@ -1,18 +1,28 @@
 # JUCE (version in versions.env), added from source so its helper tool
 # (juceaide) is built here. scripts/setup.sh unpacks Debian's patched source
-# package into the cache and applies ours; -DLARCHMERE_JUCE_DIR=<path> points
-# at any other tree of that version (which needs ours too).
-set(LARCHMERE_JUCE_DIR "$ENV{HOME}/.cache/larchmere/juce-${LARCHMERE_JUCE_VERSION}/src"
-    CACHE PATH "Folder holding the JUCE ${LARCHMERE_JUCE_VERSION} sources")
+# package into the cache folder (scripts/cache-folder.sh: $LARCHMERE_CACHE,
+# else ~/.cache/larchmere) and applies ours; -DLARCHMERE_JUCE_DIR=<path>
+# points at any other tree of that version (which needs ours too).
+set(LARCHMERE_JUCE_DIR "" CACHE PATH
+    "Folder holding the JUCE ${LARCHMERE_JUCE_VERSION} sources; empty for the one scripts/setup.sh fetched")
+if(LARCHMERE_JUCE_DIR)
+    set(LARCHMERE_JUCE_SOURCE_DIR "${LARCHMERE_JUCE_DIR}")
+else()
+    # Asked afresh at every configure, so the build follows $LARCHMERE_CACHE
+    # the way the scripts do.
+    execute_process(COMMAND sh "${CMAKE_SOURCE_DIR}/scripts/cache-folder.sh"
+        OUTPUT_VARIABLE larchmere_cache_dir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(LARCHMERE_JUCE_SOURCE_DIR "${larchmere_cache_dir}/juce-${LARCHMERE_JUCE_VERSION}/src")
+endif()
 
-if(NOT EXISTS "${LARCHMERE_JUCE_DIR}/CMakeLists.txt")
-    message(FATAL_ERROR "JUCE not found in ${LARCHMERE_JUCE_DIR}: run scripts/setup.sh "
+if(NOT EXISTS "${LARCHMERE_JUCE_SOURCE_DIR}/CMakeLists.txt")
+    message(FATAL_ERROR "JUCE not found in ${LARCHMERE_JUCE_SOURCE_DIR}: run scripts/setup.sh "
                         "or pass -DLARCHMERE_JUCE_DIR=<JUCE ${LARCHMERE_JUCE_VERSION} folder>")
 endif()
 
-file(STRINGS "${LARCHMERE_JUCE_DIR}/CMakeLists.txt" juce_project_line REGEX "^project\\(JUCE VERSION")
+file(STRINGS "${LARCHMERE_JUCE_SOURCE_DIR}/CMakeLists.txt" juce_project_line REGEX "^project\\(JUCE VERSION")
 if(NOT juce_project_line MATCHES "VERSION ${LARCHMERE_JUCE_VERSION}[ )]")
-    message(FATAL_ERROR "${LARCHMERE_JUCE_DIR} is not JUCE ${LARCHMERE_JUCE_VERSION}: ${juce_project_line}")
+    message(FATAL_ERROR "${LARCHMERE_JUCE_SOURCE_DIR} is not JUCE ${LARCHMERE_JUCE_VERSION}: ${juce_project_line}")
 endif()
 
 # Our patches to JUCE (patches/juce/series) must be in that tree:
@@ -29,16 +39,16 @@ foreach(patch IN LISTS juce_series)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patches}/${patch}")
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${juce_patches}/series")
-get_filename_component(juce_stamp "${LARCHMERE_JUCE_DIR}/../patch-series" ABSOLUTE)
+get_filename_component(juce_stamp "${LARCHMERE_JUCE_SOURCE_DIR}/../patch-series" ABSOLUTE)
 if(EXISTS "${juce_stamp}")
     file(READ "${juce_stamp}" juce_applied_sums)
 endif()
 if(NOT juce_applied_sums STREQUAL juce_series_sums)
-    message(FATAL_ERROR "${LARCHMERE_JUCE_DIR} does not hold our current JUCE patches (patches/juce/series): "
+    message(FATAL_ERROR "${LARCHMERE_JUCE_SOURCE_DIR} does not hold our current JUCE patches (patches/juce/series): "
                         "run scripts/setup.sh")
 endif()
 
-add_subdirectory("${LARCHMERE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
+add_subdirectory("${LARCHMERE_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/JUCE" EXCLUDE_FROM_ALL)
 
 # Debian's JUCE source package uses the system's codec and image libraries
 # instead of the copies bundled upstream, so they are linked here.

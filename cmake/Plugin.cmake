@@ -53,6 +53,13 @@ target_compile_definitions(LarchmereTapeDelay
 pkg_check_modules(LARCHMERE_FFTW REQUIRED IMPORTED_TARGET fftw3f)
 find_library(LARCHMERE_FFTW_THREADS fftw3f_threads REQUIRED)
 
+# The tape's two-lane chains: xsimd, header-only (Debian's libxsimd-dev, which
+# ships its CMake package). Only its headers are taken: Debian 12's xsimd
+# target also links "xtl", another package's, which the lanes do not use.
+# Public, since the engine's headers include xsimd.
+find_package(xsimd REQUIRED CONFIG)
+target_include_directories(LarchmereTapeDelay SYSTEM PUBLIC ${xsimd_INCLUDE_DIRS})
+
 target_link_libraries(LarchmereTapeDelay
     PRIVATE
         juce::juce_audio_utils

@@ -22,7 +22,7 @@ function(larchmere_apply_thread_sanitizer)
         return()
     endif()
     file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-    set(juce_modules "${LARCHMERE_JUCE_DIR}/modules")
+    set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
     set_source_files_properties(
         ${own_sources}
         "${juce_modules}/juce_core/juce_core.cpp"

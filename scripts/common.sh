@@ -4,7 +4,8 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # LARCHMERE_VERSION, JUCE_VERSION, VST3SDK_VERSION
 source "$repo_root/versions.env"
-cache_dir=${LARCHMERE_CACHE:-$HOME/.cache/larchmere}
+# What scripts/setup.sh fetches, and where CMake finds JUCE (scripts/cache-folder.sh).
+cache_dir=$("$repo_root/scripts/cache-folder.sh")
 build_dir=${LARCHMERE_BUILD_DIR:-$repo_root/build}
 vst3_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/VST3/Larchmere Tape Delay.vst3"
 lv2_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/LV2/Larchmere Tape Delay.lv2"
@@ -35,11 +36,16 @@ build() {
     cmake --build "$build_dir" "$@"
 }
 
-# Runs a command with a virtual display when there is no real one.
+# Runs a command with a virtual display when there is no real one. The
+# tests that open windows each connect to it in a process of their own, and
+# ctest runs two at once. Xvfb resets itself whenever its last client leaves,
+# and a client that connects during that reset is refused: one test ending
+# as another starts failed to reach the display. -noreset keeps the server
+# as it is between clients.
 with_display() {
     if [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+        xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"
     fi
 }

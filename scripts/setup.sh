@@ -3,12 +3,12 @@
 # fetches the sources it builds from. Safe to run again: packages already
 # installed and sources already in the cache are not fetched twice.
 #
-# Cache folder: $LARCHMERE_CACHE, default ~/.cache/larchmere.
+# Cache folder: $LARCHMERE_CACHE, default ~/.cache/larchmere
+# (scripts/cache-folder.sh), where cmake/Juce.cmake looks for JUCE too.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-cache=${LARCHMERE_CACHE:-$HOME/.cache/larchmere}
-source "$here/../versions.env"
+source "$here/common.sh"
 juce_version=$JUCE_VERSION
 vst3sdk_version=$VST3SDK_VERSION
 source_suite=trixie
@@ -40,9 +40,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-mkdir -p "$cache"
+mkdir -p "$cache_dir"
 
-juce_dir="$cache/juce-$juce_version"
+juce_dir="$cache_dir/juce-$juce_version"
 # The orig tarball is needed too: our patches are applied to a clean tree
 # made from it (a cache from before it was kept is fetched again).
 if [ ! -f "$juce_dir/src/modules/juce_core/juce_core.h" ] || ! compgen -G "$juce_dir/*.orig.tar.*" > /dev/null; then
@@ -55,11 +55,11 @@ grep -q "project(JUCE VERSION $juce_version " "$juce_dir/src/CMakeLists.txt" ||
 # holds this series.
 "$here/patch-juce.sh" "$juce_dir"
 
-vst3_dir="$cache/vst3sdk-$vst3sdk_version"
+vst3_dir="$cache_dir/vst3sdk-$vst3sdk_version"
 if [ ! -f "$vst3_dir/orig/debian-version" ]; then
     echo "setup: fetching the VST3 SDK $vst3sdk_version source package"
     "$here/fetch-debian-source.sh" vst3sdk "$vst3sdk_version" "$source_suite" "$vst3_dir/orig" --orig-only
 fi
 "$here/build-validator.sh" "$vst3_dir"
 
-echo "setup: done (cache in $cache)"
+echo "setup: done (cache in $cache_dir)"

@@ -20,10 +20,7 @@ configure
 build
 
 echo "== ctest"
-# A test that fails is run once more: two editor tests starting together on
-# the one virtual display have been seen to fail to connect to it. The first
-# failure stays in the log with its output.
-(cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2 --repeat until-pass:2)
+(cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
 
 # The tests that read bytes from outside again, built with AddressSanitizer and UBSan.
 "$repo_root/scripts/test-sanitizers.sh"

@@ -1,7 +1,7 @@
 #include "editor/DuckDisplay.h"
 
 #include "core/state/ParameterIds.h"
-#include "presets/bar/Palette.h"
+#include "editor/KnobScale.h"
 
 #include <cmath>
 
@@ -11,8 +11,8 @@ namespace ids = larchmere::ParameterIds;
 namespace
 {
 constexpr const char* kDuckParameter = ids::delayDuck;
-constexpr juce::uint32 kCircleHaze = Palette::duckCircleHaze;
-constexpr juce::uint32 kCircleLine = Palette::duckCircleLine;
+constexpr juce::uint32 kCircleHaze = 0x1F4A90E2;
+constexpr juce::uint32 kCircleLine = 0x994A90E2;
 constexpr juce::uint32 kArcHaze = 0x40A9D4FF;
 constexpr juce::uint32 kArcLine = 0xFFA9D4FF;
 constexpr float kStrokeUnit = 2.2f; // line widths below are in this many scale units
@@ -20,8 +20,8 @@ constexpr float kCircleHazeWidth = 2.6f;
 constexpr float kCircleLineWidth = 0.6f;
 constexpr float kArcHazeWidth = 3.2f;
 constexpr float kArcLineWidth = 1.5f;
-constexpr float kArcEndDegrees = 135.0f; // where the DUCK pointer stands at "0"
-constexpr float kArcSpanDegrees = 270.0f;
+constexpr float kArcEndDegrees = KnobScale::kTravelDegrees; // where the DUCK pointer stands at "0"
+constexpr float kArcSpanDegrees = 2.0f * KnobScale::kTravelDegrees;
 constexpr float kMinArcRadians = 0.01f;
 } // namespace
 

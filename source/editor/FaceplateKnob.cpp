@@ -5,6 +5,8 @@
 
 #include "editor/FaceplateKnob.h"
 
+#include "editor/KnobScale.h"
+
 #include <cmath>
 
 namespace larchmere
@@ -15,34 +17,7 @@ constexpr float kLabelMargin = 9.0f; // the knob's bounds reach this far round e
 constexpr float kPatchMargin = 1.0f; // and this far round every alternate patch
 constexpr float kBoundsHitRadii = 3.0f;
 constexpr float kLabelCentreWeight = 0.01f; // decides between printed values that are equally near
-constexpr float kLitMargin = 2.0f;
 constexpr int kMaxTitleLength = 64;
-
-constexpr float kFocusRingDiameter = 2.11f; // in hit radii
-constexpr float kFocusRingWidth = 0.06f;    // in hit radii
-constexpr float kMinFocusRingWidth = 1.5f;
-
-struct RadialShadow
-{
-    float dx, dy, core, outer, opacity; // offsets and radii in units of the knob's scale
-};
-constexpr RadialShadow kCastShadow { 3.5f, 10.0f, 29.6f, 59.2f, 0.5f };
-constexpr RadialShadow kContactShadow { 0.5f, 2.0f, 35.15f, 42.18f, 0.7f };
-constexpr float kShadowShoulder = 0.45f; // where the shadow has faded to kShadowShoulderOpacity
-constexpr float kShadowShoulderOpacity = 0.35f;
-
-constexpr int kRimSegments = 18;
-constexpr float kRimFromDegrees = -115.0f;
-constexpr float kRimSpanDegrees = 140.0f;
-constexpr float kRimBrightestDegrees = -45.0f; // light comes from the upper left
-constexpr float kRimFalloff = 90.0f / 70.0f;
-
-float distanceToBox (juce::Point<float> p, juce::Rectangle<float> box)
-{
-    const auto dx = juce::jmax (box.getX() - p.x, 0.0f, p.x - box.getRight());
-    const auto dy = juce::jmax (box.getY() - p.y, 0.0f, p.y - box.getBottom());
-    return std::hypot (dx, dy);
-}
 
 juce::Rectangle<float> unionWith (juce::Rectangle<float> area, juce::Rectangle<float> box, float margin)
 {
@@ -80,18 +55,18 @@ FaceplateKnob::FaceplateKnob (const KnobSpec& knobSpec,
     , cap (std::move (capPicture))
     , light (std::move (lightPicture))
     , litPanel (std::move (litPanelPicture))
-    , assetScale (pictureScale)
+    , boundsOrigin (knobBounds (knobSpec).getTopLeft())
+    , centreLocal (knobSpec.centre - boundsOrigin)
+    , painter (knobSpec, pictureScale, boundsOrigin)
 {
     setName (spec.param);
     setMouseDragSensitivity (static_cast<int> (kDragPixels));
-    setRotaryParameters (juce::degreesToRadians (-kTravelDegrees), juce::degreesToRadians (kTravelDegrees), true);
+    setRotaryParameters (juce::degreesToRadians (-KnobScale::kTravelDegrees),
+                         juce::degreesToRadians (KnobScale::kTravelDegrees),
+                         true);
     setTitle (parameter->getName (kMaxTitleLength));
     setWantsKeyboardFocus (true);
-
-    const auto area = knobBounds (spec);
-    boundsOrigin = area.getTopLeft();
-    centreLocal = spec.centre - boundsOrigin;
-    setBounds (area.toNearestInt());
+    setBounds (knobBounds (spec).toNearestInt());
 }
 
 void FaceplateKnob::setAlternatePictures (int index, juce::Image panel, juce::Image lit)
@@ -144,7 +119,7 @@ int FaceplateKnob::labelIndexAt (juce::Point<float> local) const
     float bestScore = 0.0f;
     for (size_t i = 0; i < labels.size(); ++i)
     {
-        const auto distance = distanceToBox (point, labels[i]);
+        const auto distance = KnobScale::distanceToBox (point, labels[i]);
         if (distance > kLabelReach)
             continue;
         const auto score = distance + kLabelCentreWeight * point.getDistanceFrom (labels[i].getCentre());
@@ -159,9 +134,7 @@ int FaceplateKnob::labelIndexAt (juce::Point<float> local) const
 
 float FaceplateKnob::labelFraction (int index) const
 {
-    const auto offset = labelBox (index).getCentre() - spec.centre;
-    const auto angle = juce::radiansToDegrees (std::atan2 (offset.x, -offset.y));
-    return juce::jlimit (0.0f, 1.0f, (angle + kTravelDegrees) / (2.0f * kTravelDegrees));
+    return KnobScale::fractionTowards (spec.centre, labelBox (index).getCentre());
 }
 
 int FaceplateKnob::currentLabelIndex()
@@ -324,82 +297,6 @@ void FaceplateKnob::focusLost (FocusChangeType)
     repaint();
 }
 
-void FaceplateKnob::copyPictureArea (juce::Graphics& g,
-                                     const juce::Image& picture,
-                                     juce::Rectangle<float> panelArea) const
-{
-    const auto source = (panelArea * assetScale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
-    if (source.isEmpty())
-        return;
-    // Picture pixel p lands on panel point p / assetScale.
-    g.drawImageTransformed (picture.getClippedImage (source),
-                            juce::AffineTransform::scale (1.0f / assetScale)
-                                .translated (float (source.getX()) / assetScale - boundsOrigin.x,
-                                             float (source.getY()) / assetScale - boundsOrigin.y));
-}
-
-void FaceplateKnob::paintShadows (juce::Graphics& g) const
-{
-    const auto s = spec.scale;
-    for (const auto& shadow : { kCastShadow, kContactShadow })
-    {
-        const auto centre = centreLocal.translated (shadow.dx * s, shadow.dy * s);
-        const auto core = shadow.core * s;
-        const auto outer = shadow.outer * s;
-        const auto black = juce::Colours::black;
-        juce::ColourGradient fill (black.withAlpha (shadow.opacity),
-                                   centre,
-                                   juce::Colours::transparentBlack,
-                                   centre.translated (outer, 0.0f),
-                                   true);
-        fill.addColour (core / outer, black.withAlpha (shadow.opacity));
-        fill.addColour ((core + kShadowShoulder * (outer - core)) / outer,
-                        black.withAlpha (kShadowShoulderOpacity * shadow.opacity));
-        g.setGradientFill (fill);
-        g.fillEllipse (juce::Rectangle<float> (2.0f * outer, 2.0f * outer).withCentre (centre));
-    }
-}
-
-void FaceplateKnob::paintRimLight (juce::Graphics& g) const
-{
-    struct Arc
-    {
-        float radius, width, peak;
-    };
-    const auto s = spec.scale;
-    const Arc arcs[] = { { 44.0f * s - 0.6f, 1.0f, 0.14f }, { 36.1f * s, 1.3f * s, 0.24f } };
-    const auto step = kRimSpanDegrees / float (kRimSegments);
-
-    for (const auto& arc : arcs)
-        for (int i = 0; i < kRimSegments; ++i)
-        {
-            const auto from = kRimFromDegrees + step * float (i);
-            const auto shape =
-                std::cos (juce::degreesToRadians ((from + step / 2.0f - kRimBrightestDegrees) * kRimFalloff));
-            juce::Path segment;
-            segment.addCentredArc (centreLocal.x,
-                                   centreLocal.y,
-                                   arc.radius,
-                                   arc.radius,
-                                   0.0f,
-                                   juce::degreesToRadians (from),
-                                   juce::degreesToRadians (from + step),
-                                   true);
-            g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, arc.peak * shape * shape)));
-            g.strokePath (segment, juce::PathStrokeType (arc.width));
-        }
-}
-
-void FaceplateKnob::paintCentred (juce::Graphics& g, const juce::Image& picture, float rotationRadians) const
-{
-    g.drawImageTransformed (
-        picture,
-        juce::AffineTransform::translation (-0.5f * float (picture.getWidth()), -0.5f * float (picture.getHeight()))
-            .scaled (spec.scale / assetScale)
-            .rotated (rotationRadians)
-            .translated (centreLocal));
-}
-
 void FaceplateKnob::paint (juce::Graphics& g)
 {
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
@@ -407,32 +304,17 @@ void FaceplateKnob::paint (juce::Graphics& g)
 
     const auto* alternate = activeAlternate();
     if (alternate != nullptr && altPanel[size_t (currentAlternate)].isValid())
-        for (const auto& patch : alternate->patches)
-            copyPictureArea (g, altPanel[size_t (currentAlternate)], patch);
+        painter.paintPatches (g, altPanel[size_t (currentAlternate)], alternate->patches);
 
     const auto& lit = alternate != nullptr ? altLit[size_t (currentAlternate)] : litPanel;
     if (lit.isValid() && ! activeBinding().labels->empty())
-        copyPictureArea (g, lit, labelBox (currentLabelIndex()).expanded (kLitMargin));
+        painter.paintLitValue (g, lit, labelBox (currentLabelIndex()));
 
     if (focusedByTab && hasKeyboardFocus (false))
-    {
-        const auto diameter = kFocusRingDiameter * spec.hitRadius;
-        g.setColour (juce::Colour (kFocusRingColour));
-        g.drawEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centreLocal),
-                       juce::jmax (kFocusRingWidth * spec.hitRadius, kMinFocusRingWidth));
-    }
+        painter.paintFocusRing (g);
 
-    if (! cap.isValid())
-        return;
-
-    paintShadows (g);
-    g.setOpacity (1.0f);
-    const auto rotation = float (currentFraction()) * 2.0f * kTravelDegrees - kTravelDegrees;
-    paintCentred (g, cap, juce::degreesToRadians (rotation));
-    paintRimLight (g);
-    g.setOpacity (1.0f);
-    if (light.isValid())
-        paintCentred (g, light, 0.0f);
+    if (cap.isValid())
+        painter.paintCap (g, cap, light, float (currentFraction()));
 }
 
 } // namespace larchmere

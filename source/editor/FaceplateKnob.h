@@ -10,9 +10,11 @@
 //
 // The component covers the knob and all its printing (in panel coordinates:
 // it is a child of the faceplate), but reacts only near the cap or over a
-// printed value.
+// printed value. It decides what shows (the binding, the lit value, the
+// cap's turn); KnobPainter draws it.
 
 #include "editor/FaceplateLayout.h"
+#include "editor/KnobPainter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,7 +27,6 @@ class FaceplateKnob : public juce::Slider
 {
 public:
     static constexpr int kNumAlternates = 4;
-    static constexpr float kTravelDegrees = 135.0f; // either side of straight up
     static constexpr double kDragPixels = 220.0;
     static constexpr double kFineDragFactor = 5.0; // with Shift
     static constexpr float kLabelReach = 8.0f;     // a press this near a printed value jumps to it
@@ -35,7 +36,6 @@ public:
     static constexpr float kKeyStep = 0.02f;
     static constexpr float kFineKeyStep = 0.004f;
     static constexpr int kMaxSteppedKeys = 63; // more steps than this count as continuous for the keys
-    static constexpr juce::uint32 kFocusRingColour = 0xFFFFC65A;
 
     FaceplateKnob (const KnobSpec& spec,
                    juce::RangedAudioParameter& parameter,
@@ -86,18 +86,14 @@ private:
     float stepPastSnapping (float target, bool up) const;
     void setProportion (double proportion);
     void setFractionAsGesture (double fraction);
-    void copyPictureArea (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<float> panelArea) const;
-    void paintShadows (juce::Graphics& g) const;
-    void paintRimLight (juce::Graphics& g) const;
-    void paintCentred (juce::Graphics& g, const juce::Image& picture, float rotationRadians) const;
 
     KnobSpec spec;
     juce::RangedAudioParameter* parameter;
     juce::Image cap, light, litPanel;
     std::array<juce::Image, kNumAlternates + 1> altPanel, altLit; // index 0 unused
     int currentAlternate = 0;
-    float assetScale;
     juce::Point<float> boundsOrigin, centreLocal;
+    KnobPainter painter;
     double dragPosition = 0.0;
     double wheelPosition = -1.0;
     double wheelFraction = -1.0; // the knob's fraction after the last wheel step

@@ -10,7 +10,6 @@ namespace larchmere::LayoutKeys
 inline constexpr const char* width = "width";
 inline constexpr const char* height = "height";
 inline constexpr const char* assetScale = "assetScale";
-inline constexpr const char* scaleArcDegrees = "scaleArcDegrees";
 inline constexpr const char* capImageSize = "capImageSize";
 inline constexpr const char* lightImageSize = "lightImageSize";
 inline constexpr const char* sections = "sections";

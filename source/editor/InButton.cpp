@@ -4,8 +4,6 @@
 
 #include "editor/InButton.h"
 
-#include "presets/bar/Palette.h"
-
 #include <cmath>
 
 namespace larchmere
@@ -14,13 +12,13 @@ namespace
 {
 constexpr juce::uint32 kGlowColour = 0x50A5FF;
 constexpr float kGlowOpacity = 0.65f;
-constexpr juce::uint32 kBezelColour = Palette::inButtonBezel;
-constexpr juce::uint32 kFaceTop = Palette::inButtonFaceTop;
-constexpr juce::uint32 kFaceBottom = Palette::inButtonFaceBottom;
+constexpr juce::uint32 kBezelColour = 0xFFAEB4BD;
+constexpr juce::uint32 kFaceTop = 0xFF37486A;
+constexpr juce::uint32 kFaceBottom = 0xFF1C293F;
 constexpr juce::uint32 kShadowTop = 0x99000000;
-constexpr juce::uint32 kLampCentre = Palette::inLampCentre;
-constexpr juce::uint32 kLampMiddle = Palette::inLampMiddle;
-constexpr juce::uint32 kLampEdge = Palette::inLampEdge;
+constexpr juce::uint32 kLampCentre = 0xFFDCF2FF;
+constexpr juce::uint32 kLampMiddle = 0xFF4AA3FF;
+constexpr juce::uint32 kLampEdge = 0xFF1B5FD0;
 constexpr juce::uint32 kPressedShade = 0x2E000000;
 constexpr float kMinK = 0.3f;
 constexpr float kInset = 2.0f;

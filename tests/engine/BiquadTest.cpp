@@ -2,6 +2,7 @@
 // prototypes, measured by running sines through the filter.
 
 #include "engine/shared/Biquad.h"
+#include "engine/shared/EngineConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ namespace larchmere
 {
 namespace
 {
-constexpr double kPi = 3.141592653589793238462643383279502884;
 
 enum class Design
 {

@@ -8,6 +8,7 @@
 // history that is not carried over between blocks is off by far more.
 
 #include "engine/tape/HalfBandOversampler.h"
+#include "engine/shared/EngineConstants.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
@@ -47,7 +48,7 @@ float testSample (int channel, int i)
 {
     const auto noise =
         float (((unsigned (i) * 2654435761u + unsigned (channel) * 40503u) >> 8) & 0xffffu) / 65536.0f - 0.5f;
-    const auto sine = float (std::sin (0.45 * 3.141592653589793 * i + channel));
+    const auto sine = float (std::sin (0.45 * kPi * i + channel));
     const float step = (i / 200) % 2 == 0 ? 0.9f : -0.9f;
     const float impulse = i == 333 + channel ? 1.0f : 0.0f;
     return 0.3f * noise + 0.3f * sine + 0.3f * step + impulse;

@@ -85,8 +85,7 @@ TEST_P (OctaveShifterToneTest, SteadySineComesOutAnOctaveUpAndClean)
     // measured stretch to have been made after the ageing.
     std::vector<float> input (48 * OctaveShifter::kAnalysisHop);
     for (size_t i = 0; i < input.size(); ++i)
-        input[i] =
-            static_cast<float> (0.5 * std::sin (2.0 * test::kPi * 220.0 * (double)(i + warmUp.size()) / kSampleRate));
+        input[i] = static_cast<float> (0.5 * std::sin (2.0 * kPi * 220.0 * (double)(i + warmUp.size()) / kSampleRate));
     const auto output = shift (shifter, input);
 
     const auto result = measureTone (input, output);
@@ -95,7 +94,7 @@ TEST_P (OctaveShifterToneTest, SteadySineComesOutAnOctaveUpAndClean)
     EXPECT_LT (result.worstOtherPeakDb, -30.0);
 
     for (int k = 0; k < OctaveShifter::kNumBins; ++k)
-        ASSERT_LE (std::abs (shifter.getSynthesisPhase (k)), test::kPi + 1e-6) << "bin " << k;
+        ASSERT_LE (std::abs (shifter.getSynthesisPhase (k)), kPi + 1e-6) << "bin " << k;
 }
 
 INSTANTIATE_TEST_SUITE_P (Ages,
@@ -192,8 +191,8 @@ TEST_P (OctaveShifterTiming, TheOctaveOfABurstArrivesWhereTheEngineExpectsIt)
     std::vector<float> input (64 * OctaveShifter::kAnalysisHop, 0.0f);
     for (int i = 0; i < kBurstLength; ++i)
     {
-        const auto envelope = 0.5 - 0.5 * std::cos (2.0 * test::kPi * i / kBurstLength);
-        input[size_t (kBurstStart + i)] = float (0.5 * envelope * std::sin (2.0 * test::kPi * 220.0 * i / kSampleRate));
+        const auto envelope = 0.5 - 0.5 * std::cos (2.0 * kPi * i / kBurstLength);
+        input[size_t (kBurstStart + i)] = float (0.5 * envelope * std::sin (2.0 * kPi * 220.0 * i / kSampleRate));
     }
     const auto output = shift (shifter, input);
 

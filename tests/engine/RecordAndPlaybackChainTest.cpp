@@ -5,6 +5,7 @@
 // right channels of one signal would drift apart and the single channel form
 // could not stand in for the lanes when reading the code.
 
+#include "engine/shared/EngineConstants.h"
 #include "engine/shared/EngineSpec.h"
 #include "engine/tape/PlaybackChain.h"
 #include "engine/tape/RecordChain.h"
@@ -29,8 +30,7 @@ double testSample (int channel, int i)
 {
     const double t = i / kRate;
     const auto noise = double ((unsigned (i) * 2654435761u + unsigned (channel) * 97u) >> 16) / 65536.0 - 0.5;
-    return (0.8 + 0.7 * std::sin (6.0 * t)) * std::sin (2.0 * 3.141592653589793 * (70.0 + 40.0 * channel) * t) +
-           0.3 * noise;
+    return (0.8 + 0.7 * std::sin (6.0 * t)) * std::sin (2.0 * kPi * (70.0 + 40.0 * channel) * t) + 0.3 * noise;
 }
 
 bool sameBits (double a, double b)

@@ -7,6 +7,7 @@
 // mode but for rounding.
 
 #include "engine/echo/TapeDelayEngine.h"
+#include "engine/shared/EngineConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ Stereo music (int numSamples, unsigned seed)
         seed = seed * 1664525u + 1013904223u;
         const auto noise = 0.02f * (static_cast<float> (seed >> 8) / static_cast<float> (1u << 24) - 0.5f);
         const auto t = double (i % 12000) / kSampleRate;
-        const auto tone = float (0.4 * std::exp (-4.0 * t) * std::sin (2.0 * 3.14159265358979 * 330.0 * t));
+        const auto tone = float (0.4 * std::exp (-4.0 * t) * std::sin (2.0 * kPi * 330.0 * t));
         signal.left[(size_t)i] = tone + noise;
         signal.right[(size_t)i] = 0.5f * tone - noise;
     }

@@ -7,6 +7,7 @@
 // stays off: with wow the integrator is so sensitive that one rounding step
 // moves peaks, and only levels and spectra can be compared.
 
+#include "engine/shared/EngineConstants.h"
 #include "engine/tape/TapeMachine.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@ namespace
 {
 constexpr double kHostRate = 48000.0;
 constexpr double kRate = 2.0 * kHostRate;
-constexpr double kPi = 3.141592653589793238462643383279502884;
 constexpr int kBlock = 64;
 
 struct Coefficients1

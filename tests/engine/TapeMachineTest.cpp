@@ -3,6 +3,7 @@
 // recovery from bad input.
 
 #include "engine/tape/TapeMachine.h"
+#include "engine/shared/EngineConstants.h"
 
 #include "helpers/SignalAnalysis.h"
 
@@ -333,8 +334,8 @@ TEST (TapeMachineStereoTest, EachChannelMatchesTheSameSignalRunAlone)
     for (int i = 0; i < kSamples; ++i)
     {
         const double t = i / kModelRate;
-        left[(size_t)i] = static_cast<float> (0.9 * std::sin (2.0 * 3.141592653589793 * 220.0 * t));
-        right[(size_t)i] = static_cast<float> (1.4 * std::sin (2.0 * 3.141592653589793 * 3100.0 * t) + 0.2);
+        left[(size_t)i] = static_cast<float> (0.9 * std::sin (2.0 * kPi * 220.0 * t));
+        right[(size_t)i] = static_cast<float> (1.4 * std::sin (2.0 * kPi * 3100.0 * t) + 0.2);
     }
 
     auto runChannels = [] (std::vector<std::vector<float>> signals)

@@ -4,6 +4,7 @@
 // where nobody reads the offset (the phasors must catch up afterwards).
 
 #include "engine/tape/WowFlutter.h"
+#include "engine/shared/EngineConstants.h"
 #include "engine/shared/EngineSpec.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@ namespace larchmere
 namespace
 {
 constexpr double kRate = 96000.0;
-constexpr double kPi = 3.141592653589793238462643383279502884;
 
 // The offset from its definition, with its own phases and drand48 sequence.
 struct ReferenceWow

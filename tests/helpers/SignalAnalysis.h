@@ -3,6 +3,8 @@
 // Measurements shared by the audio tests: test tones, levels in dB and a
 // windowed magnitude spectrum with its local peaks.
 
+#include "engine/shared/EngineConstants.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -11,8 +13,6 @@
 
 namespace larchmere::test
 {
-inline constexpr double kPi = 3.141592653589793238462643383279502884;
-
 inline std::vector<float> sine (double frequency, double sampleRate, int numSamples, double amplitude)
 {
     std::vector<float> out ((size_t)numSamples);

@@ -11,11 +11,11 @@
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "core/state/ParameterIds.h"
+#include "helpers/ThreadCpuTime.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -116,13 +116,6 @@ public:
     LarchmereEffectsAudioProcessor processor;
 
 private:
-    static double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return double (t.tv_sec) + double (t.tv_nsec) * 1.0e-9;
-    }
-
     void setPlain (const char* id, float value)
     {
         auto* p = processor.parameters.getParameter (id);

@@ -1,8 +1,17 @@
 #pragma once
 
 // The plug-in's colours that more than one part draws with: the editor, the
-// preset bar, the help panel and the artwork tool's preview. Colours only
-// one part uses stay beside the code that draws them.
+// preset bar, the help panel and the artwork tool. Colours only one part uses
+// stay beside the code that draws them.
+//
+// Colours of the faceplate live here, beside the bar, because folders are
+// layers and the bar lies below the editor: the amber accent is drawn by the
+// bar and by the faceplate (the value bubble's outline, the padlock), and the
+// bar may include nothing of the editor, so that colour has to sit at the
+// bar's level. The faceplate's other shared colours (the window's background,
+// the printed ink the artwork tool prints with too) stay beside it, so that
+// the plug-in's palette is read in one place rather than split over two
+// layers.
 
 #include <juce_core/juce_core.h>
 
@@ -25,17 +34,4 @@ inline constexpr juce::uint32 barNameBoxOutline = 0xFF46341E;
 inline constexpr juce::uint32 barRule = 0xFF3C2D1C;
 inline constexpr juce::uint32 barLabel = 0xFF8C642D;
 inline constexpr juce::uint32 barText = 0xFFECD6AA;
-
-// The IN button: its bezel, its face from top to bottom and its lamp from
-// the centre out.
-inline constexpr juce::uint32 inButtonBezel = 0xFFAEB4BD;
-inline constexpr juce::uint32 inButtonFaceTop = 0xFF37486A;
-inline constexpr juce::uint32 inButtonFaceBottom = 0xFF1C293F;
-inline constexpr juce::uint32 inLampCentre = 0xFFDCF2FF;
-inline constexpr juce::uint32 inLampMiddle = 0xFF4AA3FF;
-inline constexpr juce::uint32 inLampEdge = 0xFF1B5FD0;
-
-// The duck ring's resting circle.
-inline constexpr juce::uint32 duckCircleHaze = 0x1F4A90E2;
-inline constexpr juce::uint32 duckCircleLine = 0x994A90E2;
 } // namespace larchmere::Palette

@@ -8,7 +8,9 @@
 #include "FaceplateDesign.h"
 
 #include "core/state/ParameterIds.h"
+#include "core/state/ParameterLayout.h"
 #include "editor/FaceplateLayoutKeys.h"
+#include "editor/KnobScale.h"
 
 #include <cmath>
 
@@ -44,8 +46,26 @@ struct KnobEntry
     float x, y, scale, hitRadius;
     const char* name;
     const char* unit;
-    std::vector<const char*> values;
+    juce::StringArray values;
 };
+
+// The choices of a choice parameter as the panel prints them: MODE in
+// capitals, HEADS with a raised dot where the parameter's text has "+".
+juce::StringArray printedModes()
+{
+    auto modes = delayModeChoices();
+    for (auto& mode : modes)
+        mode = mode.toUpperCase();
+    return modes;
+}
+
+juce::StringArray printedHeads()
+{
+    auto heads = delayHeadsChoices();
+    for (auto& head : heads)
+        head = head.replace ("+", juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")));
+    return heads;
+}
 
 const std::vector<KnobEntry>& knobTable()
 {
@@ -78,22 +98,7 @@ const std::vector<KnobEntry>& knobTable()
           "SATURATION",
           "",
           { "0", "20", "40", "60", "80", "100" } },
-        { ids::delayHeads,
-          "dark",
-          569.13f,
-          297.0f,
-          0.86f,
-          37.84f,
-          "HEADS",
-          "",
-          { "1",
-            "1\xc2\xb7"
-            "2",
-            "2\xc2\xb7"
-            "3",
-            "1\xc2\xb7"
-            "2\xc2\xb7"
-            "3" } },
+        { ids::delayHeads, "dark", 569.13f, 297.0f, 0.86f, 37.84f, "HEADS", "", printedHeads() },
         { ids::delayWowFlutter,
           "dark",
           742.86f,
@@ -123,15 +128,7 @@ const std::vector<KnobEntry>& knobTable()
           "ms",
           { "20", "50", "100", "125", "200", "300", "500", "750", "1k", "2k" } },
         { ids::delayMix, "blue", 1090.33f, 527.0f, 0.86f, 37.84f, "MIX", "", { "0", "25", "50", "75", "100" } },
-        { ids::delayMode,
-          "dark",
-          395.39f,
-          297.0f,
-          0.86f,
-          37.84f,
-          "MODE",
-          "",
-          { "TAPE", "PING-PONG", "REVERSE", "OCTAVE" } },
+        { ids::delayMode, "dark", 395.39f, 297.0f, 0.86f, 37.84f, "MODE", "", printedModes() },
         { ids::delayWidth, "dark", 1387.0f, 295.0f, 0.86f, 37.84f, "WIDTH", "", { "0", "25", "50", "75", "100" } },
         { ids::outputGain,
           "blue",
@@ -146,7 +143,6 @@ const std::vector<KnobEntry>& knobTable()
     return table;
 }
 
-const std::vector<const char*> kNoteValues { "1/16", "1/8T", "1/8", "1/4T", "1/8D", "1/4", "1/4D", "1/2", "1/1" };
 constexpr const char* kNoteUnit = "NOTE";
 
 // The document carries two decimals; the pictures are drawn from the same
@@ -171,13 +167,6 @@ juce::Point<float> pointAt (juce::Point<float> centre, float radius, float angle
     return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
 }
 
-float distanceToBox (juce::Point<float> p, juce::Rectangle<float> box)
-{
-    const auto dx = juce::jmax (box.getX() - p.x, 0.0f, p.x - box.getRight());
-    const auto dy = juce::jmax (box.getY() - p.y, 0.0f, p.y - box.getBottom());
-    return std::hypot (dx, dy);
-}
-
 // A box of the given size centred on the pointer direction, pushed outward
 // only when a wide text would otherwise crowd the cap and its ticks.
 juce::Rectangle<float> placeLabel (juce::Point<float> centre, float angle, float width, float height, float scale)
@@ -185,7 +174,7 @@ juce::Rectangle<float> placeLabel (juce::Point<float> centre, float angle, float
     auto radius = kLabelRadiusUnits * scale;
     const auto boxAt = [&] (float r)
     { return juce::Rectangle<float> (width, height).withCentre (pointAt (centre, r, angle)); };
-    while (distanceToBox (centre, boxAt (radius)) < kLabelClearanceUnits * scale)
+    while (KnobScale::distanceToBox (centre, boxAt (radius)) < kLabelClearanceUnits * scale)
         radius += 0.05f;
     return hundredths (boxAt (radius));
 }
@@ -194,17 +183,17 @@ Scale makeScale (juce::Typeface::Ptr typeface,
                  juce::Point<float> centre,
                  float scale,
                  float labelHeight,
-                 const std::vector<const char*>& values)
+                 const juce::StringArray& values)
 {
     Scale result;
     const auto font = printingFont (typeface, labelHeight);
-    const auto count = static_cast<int> (values.size());
+    const auto count = values.size();
 
     for (int i = 0; i < count; ++i)
     {
         const auto fraction = count > 1 ? static_cast<float> (i) / static_cast<float> (count - 1) : 0.5f;
         const auto angle = travelAngle (fraction);
-        const juce::String text = juce::CharPointer_UTF8 (values[static_cast<size_t> (i)]);
+        const auto& text = values[i];
         result.labels.push_back (
             { text, placeLabel (centre, angle, textWidth (font, text), labelHeight, scale), labelHeight, 0.0f });
     }
@@ -237,7 +226,7 @@ void addAlternate (KnobDesign& knob, juce::Typeface::Ptr typeface, float labelHe
     knob.hasAlternate = true;
     knob.alternateParam = ids::delayNote;
     knob.alternateSwitch = ids::delaySync;
-    knob.alternate = makeScale (typeface, knob.centre, knob.scale, labelHeight, kNoteValues);
+    knob.alternate = makeScale (typeface, knob.centre, knob.scale, labelHeight, delayNoteChoices());
     knob.alternateUnit = knob.unit;
     knob.alternateUnit.text = kNoteUnit;
 
@@ -372,7 +361,7 @@ juce::Font printingFont (juce::Typeface::Ptr typeface, float pointHeight, float 
 
 float travelAngle (float fraction)
 {
-    return juce::degreesToRadians (-kTravelDegrees + 2.0f * kTravelDegrees * fraction);
+    return juce::degreesToRadians (KnobScale::degreesAt (fraction));
 }
 
 FaceplateDesign createFaceplateDesign (juce::Typeface::Ptr typeface)
@@ -433,7 +422,6 @@ juce::String createLayoutJson (const FaceplateDesign& design)
     root->setProperty (LayoutKeys::width, kPanelWidth);
     root->setProperty (LayoutKeys::height, kPanelHeight);
     root->setProperty (LayoutKeys::assetScale, kAssetScale);
-    root->setProperty (LayoutKeys::scaleArcDegrees, juce::Array<juce::var> { -kTravelDegrees, kTravelDegrees });
 
     auto* capSizes = new juce::DynamicObject();
     for (const auto* colour : { "red", "dark", "blue" })

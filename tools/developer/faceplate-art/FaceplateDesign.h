@@ -16,7 +16,6 @@ namespace larchmere::art
 inline constexpr float kPanelWidth = 1600.0f;
 inline constexpr float kPanelHeight = 720.0f;
 inline constexpr float kAssetScale = 2.0f;
-inline constexpr float kTravelDegrees = 135.0f;
 
 struct PrintedText
 {
@@ -93,7 +92,7 @@ juce::String createLayoutJson (const FaceplateDesign& design);
 juce::Font printingFont (juce::Typeface::Ptr typeface, float pointHeight, float tracking = 0.0f);
 
 // Where a pointer at this travel fraction points, as an angle in radians
-// clockwise from straight up.
+// clockwise from straight up (the knob's own travel, KnobScale).
 float travelAngle (float fraction);
 
 } // namespace larchmere::art

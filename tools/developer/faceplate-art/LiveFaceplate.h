@@ -3,8 +3,8 @@
 // Composes the faceplate from the plug-in's own components (panel, knobs,
 // levers, IN button, legend, padlock, duck ring), built from the embedded
 // layout and pictures and bound to a processor's parameters, and paints them
-// off screen. Unlike FaceplatePreview, which redraws the pictures itself,
-// this shows what the components draw.
+// off screen: the picture shows what the editor draws, and cannot drift from
+// it.
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
 

@@ -1,17 +1,16 @@
 // faceplate_art: draws the faceplate pictures and writes the layout document
-// measured on them, or composes a preview of the faceplate: from the
-// pictures, or (compose-live) from the plug-in's own components with a few
-// controls set.
+// measured on them, or composes a picture of the faceplate as the editor
+// shows it, painted by the plug-in's own components with a few controls set.
 //
 //   faceplate_art generate [resources folder]
-//   faceplate_art compose [resources folder] [output.png]
 //   faceplate_art compose-live [output.png]
 //
-// The resources folder defaults to the repository's resources/.
+// The resources folder defaults to the repository's resources/. compose-live
+// shows the pictures built into the plug-in's library, so after generate it
+// shows the new ones once faceplate_art has been built again.
 
 #include "CapArt.h"
 #include "FaceplateDesign.h"
-#include "FaceplatePreview.h"
 #include "LiveFaceplate.h"
 #include "PanelArt.h"
 #include "ToggleArt.h"
@@ -94,24 +93,6 @@ int generate (const juce::File& resources, juce::Typeface::Ptr typeface)
     return 0;
 }
 
-int compose (const juce::File& resources, const juce::File& output, juce::Typeface::Ptr typeface)
-{
-    // Every published parameter at its default, as a fresh instance opens.
-    LarchmereEffectsAudioProcessor processor;
-    std::map<juce::String, float> values;
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            values[ranged->getParameterID()] = ranged->getDefaultValue();
-
-    const auto image = larchmere::art::FaceplatePreview::compose (resources, values, typeface);
-    if (! writeImage (image, output))
-    {
-        std::cerr << "could not write " << output.getFullPathName() << "\n";
-        return 1;
-    }
-    std::cout << "wrote " << output.getFullPathName() << "\n";
-    return 0;
-}
 // A few knobs turned, SYNC on, MIX locked and the delay ducking half way:
 // the states the components draw beyond the defaults.
 int composeLive (const juce::File& output)
@@ -149,9 +130,15 @@ int main (int argc, char** argv)
         return composeLive (
             juce::File::getCurrentWorkingDirectory().getChildFile (args.size() > 1 ? args[1] : "faceplate-live.png"));
 
+    if (command != "generate")
+    {
+        std::cerr << "usage: faceplate_art generate [resources folder]\n"
+                     "       faceplate_art compose-live [output.png]\n";
+        return 2;
+    }
+
     const auto resources = args.size() > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[1])
                                            : juce::File (LARCHMERE_SOURCE_DIR).getChildFile ("resources");
-
     auto typeface = loadTypeface (resources);
     if (typeface == nullptr)
     {
@@ -159,18 +146,5 @@ int main (int argc, char** argv)
                   << " (run scripts/make-typeface.sh)\n";
         return 1;
     }
-
-    if (command == "generate")
-        return generate (resources, typeface);
-    if (command == "compose")
-    {
-        const auto output = args.size() > 2 ? juce::File::getCurrentWorkingDirectory().getChildFile (args[2])
-                                            : juce::File::getCurrentWorkingDirectory().getChildFile ("faceplate.png");
-        return compose (resources, output, typeface);
-    }
-
-    std::cerr << "usage: faceplate_art generate [resources folder]\n"
-                 "       faceplate_art compose [resources folder] [output.png]\n"
-                 "       faceplate_art compose-live [output.png]\n";
-    return 2;
+    return generate (resources, typeface);
 }
