@@ -350,7 +350,9 @@ inline Langevin2 langevin (Double2 q) noexcept
 // from the caller, who may have most of it ready before q is known:
 // L = (q (e + 1) - (e - 1)) / (q (e - 1)), where q (e - 1) is positive for
 // either sign of q, and the slope numerator is (e - 1)^2 - 4 q^2 e. The other
-// forms' denominator is 1.
+// forms' denominator is 1. The exponential form is used from |q| = 0.1 on,
+// where gathering the numerator as e (q - 1) + (q + 1) loses at most a few
+// hundred ulps to cancellation (relative 3e-13), as the plain form does.
 struct LangevinRatio2
 {
     Double2 numerator;
@@ -358,7 +360,8 @@ struct LangevinRatio2
     Double2 slopeNumerator;
 };
 
-inline LangevinRatio2 langevinRatio (Double2 q, Double2 expOfTwiceQ) noexcept
+// For |q| below kLangevinAsymptoticFrom in both lanes.
+inline LangevinRatio2 langevinRatioBelowAsymptote (Double2 q, Double2 expOfTwiceQ) noexcept
 {
     constexpr double kLinearBelow = 0.0001;
     constexpr double kSeriesBelow = 0.1;
@@ -372,11 +375,13 @@ inline LangevinRatio2 langevinRatio (Double2 q, Double2 expOfTwiceQ) noexcept
     LangevinRatio2 result { splat (0.0), splat (1.0), splat (0.0) };
     if (! xsimd::all (series))
     {
+        // Each gathered as one multiply-add on e, whose factors and addends
+        // do not wait for e: e arrives last, at the end of the caller's
+        // path from one magnetisation to the next.
         const Double2 e = expOfTwiceQ;
-        const Double2 minus = e - 1.0;
-        result.numerator = q * (e + 1.0) - minus;
-        result.denominator = q * minus;
-        result.slopeNumerator = minus * minus - 4.0 * (q * q) * e;
+        result.numerator = e * (q - 1.0) + (q + 1.0);
+        result.denominator = q * e - q;
+        result.slopeNumerator = e * (e - (2.0 + 4.0 * (q * q))) + 1.0;
     }
     if (xsimd::any (series))
     {
@@ -394,6 +399,13 @@ inline LangevinRatio2 langevinRatio (Double2 q, Double2 expOfTwiceQ) noexcept
             xsimd::select (series, xsimd::select (linear, splat (1.0 / 3.0), seriesSlope), result.slopeNumerator);
     }
 
+    return result;
+}
+
+inline LangevinRatio2 langevinRatio (Double2 q, Double2 expOfTwiceQ) noexcept
+{
+    LangevinRatio2 result = langevinRatioBelowAsymptote (q, expOfTwiceQ);
+    const Double2 a = xsimd::abs (q);
     const auto asymptotic = a >= splat (kLangevinAsymptoticFrom);
     if (xsimd::any (asymptotic))
     {

@@ -104,8 +104,12 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     using fastmath::splat;
     const Double2 q = field + kCoupling * m;
     const auto inSeriesRange = xsimd::abs (m) <= splat (kSeriesMagnetisation);
-    const Double2 e = xsimd::all (inSeriesRange) ? scaledCouplingExp (m, fieldExp) : fastmath::expOfTwice (q);
-    const auto langevin = fastmath::langevinRatio (q, e);
+    // Inside the series' range |q| stays below the Langevin function's
+    // asymptotic form, so only an M far outside the saturation needs it.
+    static_assert (kFieldLimit + kCoupling * kSeriesMagnetisation < fastmath::kLangevinAsymptoticFrom);
+    const auto langevin = xsimd::all (inSeriesRange)
+                              ? fastmath::langevinRatioBelowAsymptote (q, scaledCouplingExp (m, fieldExp))
+                              : fastmath::langevinRatio (q, fastmath::expOfTwice (q));
     const Double2 d = langevin.denominator;
     const Double2 d2 = d * d;
 
@@ -124,8 +128,9 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
             xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
 
     const auto approaching = xsimd::select (rising, towardsAnhysteretic, -towardsAnhysteretic) > splat (0.0);
+    // The factors that do not wait for T first, so that T joins last.
     const Double2 irreversibleTerm =
-        xsimd::select (approaching, (irreversible * rateStep) * towardsAnhysteretic * d2, splat (0.0));
+        xsimd::select (approaching, ((irreversible * rateStep) * d2) * towardsAnhysteretic, splat (0.0));
     const Double2 reversibleTerm = (reversible * rateStep) * langevin.slopeNumerator * denominator;
     const Double2 couplingTerm = d2 - coupling * langevin.slopeNumerator;
     return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
@@ -153,6 +158,23 @@ void Hysteresis::prepareFields (const double (*samples)[kLanes], int count, Fiel
     }
 }
 
+// One midpoint Runge-Kutta substep of duration dt from field `from` to the
+// field whose exponential is toExp, passing `middle`: how far M moves. The
+// middle's exponential is the geometric mean of the ends',
+// e^(H0 + H1) = sqrt(e^(2 H0) e^(2 H1)), a square root instead of an exp.
+fastmath::Double2 Hysteresis::midpointStep (fastmath::Double2 from,
+                                            fastmath::Double2 fromExp,
+                                            fastmath::Double2 middle,
+                                            fastmath::Double2 toExp,
+                                            fastmath::Double2 fieldRate,
+                                            fastmath::Double2 dt,
+                                            fastmath::Double2 m) const noexcept
+{
+    const fastmath::Double2 middleExp = xsimd::sqrt (fromExp * toExp);
+    const fastmath::Double2 halfway = m + magnetisationStep (from, fromExp, fieldRate * (0.5 * dt), m);
+    return magnetisationStep (middle, middleExp, fieldRate * dt, halfway);
+}
+
 void Hysteresis::step (double (&lanes)[kLanes],
                        fastmath::Double2 field,
                        fastmath::Double2 fieldExp,
@@ -164,40 +186,54 @@ void Hysteresis::step (double (&lanes)[kLanes],
     using fastmath::splat;
     const Double2 start = lastField;
     const Double2 fieldStep = field - start;
-
-    // ceil(|step| / 0.6) substeps, 1 to 4: one plus the number of the three
-    // thresholds a lane passes. The per-count values then come from the tables.
-    const Double2 steps = xsimd::abs (fieldStep) * (1.0 / kFieldPerSubstep);
-    auto oneIf = [] (auto passed) { return xsimd::select (passed, splat (1.0), splat (0.0)); };
-    const Double2 counts =
-        1.0 + (oneIf (steps > splat (1.0)) + oneIf (steps > splat (2.0)) + oneIf (steps > splat (3.0)));
-    alignas (16) double countLanes[kLanes];
-    counts.store_aligned (countLanes);
-    const int substeps[kLanes] = { static_cast<int> (countLanes[0]), static_cast<int> (countLanes[1]) };
-    auto bySubsteps = [&] (const double (&values)[kMaxSubsteps + 1]) {
-        return Double2 { values[substeps[0]], values[substeps[1]] };
-    };
-    const Double2 dt = bySubsteps (substepDuration);
-    const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
     const Double2 fieldRate = stepRate * fieldStep;
-    const Double2 halfRateStep = fieldRate * (0.5 * dt);
-    const Double2 rateStep = fieldRate * dt;
 
-    for (int k = 0; k < kMaxSubsteps; ++k)
+    // ceil(|step| / 0.6) substeps, 1 to 4. All but the loudest and fastest
+    // material takes one in both lanes, a branch the processor predicts,
+    // which then needs no per-lane counts.
+    const Double2 steps = xsimd::abs (fieldStep) * (1.0 / kFieldPerSubstep);
+    if (xsimd::all (steps <= splat (1.0))) [[likely]]
     {
-        const Double2 substep = splat (double (k));
-        const auto active = substep < counts;
-        if (! xsimd::any (active))
-            break;
-        // The fields' exponentials do not wait for m: the first one is the
-        // last sample's.
-        const Double2 from = start + substep * perSubstep;
-        const Double2 fromExp = k == 0 ? lastFieldExp : fastmath::expOfTwice (from);
-        const Double2 middle = start + (substep + 0.5) * perSubstep;
-        const Double2 middleExp = fastmath::expOfTwice (middle);
-        const Double2 halfway = m + magnetisationStep (from, fromExp, halfRateStep, m);
-        const Double2 whole = magnetisationStep (middle, middleExp, rateStep, halfway);
-        m = xsimd::select (active, m + whole, m);
+        const Double2 dt = splat (substepDuration[1]);
+        m = m + midpointStep (start, lastFieldExp, start + 0.5 * fieldStep, fieldExp, fieldRate, dt, m);
+    }
+    else
+    {
+        // One plus the number of the three thresholds a lane passes; the
+        // per-count values then come from the tables.
+        auto oneIf = [] (auto passed) { return xsimd::select (passed, splat (1.0), splat (0.0)); };
+        const Double2 counts =
+            1.0 + (oneIf (steps > splat (1.0)) + oneIf (steps > splat (2.0)) + oneIf (steps > splat (3.0)));
+        alignas (16) double countLanes[kLanes];
+        counts.store_aligned (countLanes);
+        const int substeps[kLanes] = { static_cast<int> (countLanes[0]), static_cast<int> (countLanes[1]) };
+        auto bySubsteps = [&] (const double (&values)[kMaxSubsteps + 1]) {
+            return Double2 { values[substeps[0]], values[substeps[1]] };
+        };
+        const Double2 dt = bySubsteps (substepDuration);
+        const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
+
+        // A substep starts where the last one ended, and the last one ends
+        // at this sample's field, whose exponential is ready: only the ends
+        // inside the sample take an exp.
+        Double2 fromExp = lastFieldExp;
+        for (int k = 0; k < kMaxSubsteps; ++k)
+        {
+            const Double2 substep = splat (double (k));
+            const auto active = substep < counts;
+            if (! xsimd::any (active))
+                break;
+            const auto lastSubstep = substep + 1.0 >= counts;
+            Double2 toExp = fieldExp;
+            if (! xsimd::all (lastSubstep))
+                toExp =
+                    xsimd::select (lastSubstep, fieldExp, fastmath::expOfTwice (start + (substep + 1.0) * perSubstep));
+            const Double2 from = start + substep * perSubstep;
+            const Double2 middle = start + (substep + 0.5) * perSubstep;
+            const Double2 whole = midpointStep (from, fromExp, middle, toExp, fieldRate, dt, m);
+            m = xsimd::select (active, m + whole, m);
+            fromExp = toExp;
+        }
     }
 
     // Limited to +-Ms; a NaN (the only value the limits let through) becomes

@@ -62,6 +62,14 @@ private:
                                        fastmath::Double2& lastField,
                                        fastmath::Double2& lastFieldExp) const noexcept;
 
+    LARCHMERE_KERNEL inline fastmath::Double2 midpointStep (fastmath::Double2 from,
+                                                            fastmath::Double2 fromExp,
+                                                            fastmath::Double2 middle,
+                                                            fastmath::Double2 toExp,
+                                                            fastmath::Double2 fieldRate,
+                                                            fastmath::Double2 dt,
+                                                            fastmath::Double2 m) const noexcept;
+
     LARCHMERE_KERNEL inline fastmath::Double2 magnetisationStep (fastmath::Double2 field,
                                                                  fastmath::Double2 fieldExp,
                                                                  fastmath::Double2 rateStep,

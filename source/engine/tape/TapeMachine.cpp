@@ -147,14 +147,16 @@ void TapeMachine::updateDerived() noexcept
 void TapeMachine::readTape (float* const* channels, int numChannels, int start, int count, const double* mix) noexcept
 {
     alignas (16) double limited[kChunk + 1];
+    double depths[kChunk];
     bool wobbling = false;
     for (int i = 0; i < count; ++i)
     {
-        const double depth = mix[i] * parameters.getCurrent().wowDepth;
-        limited[i] = depth > 0.0 ? wow.offsetSamples (depth) * inverseWowRange : 0.0;
-        wobbling = wobbling || depth > 0.0;
-        wow.advance();
+        depths[i] = mix[i] * parameters.getCurrent().wowDepth;
+        wobbling = wobbling || depths[i] > 0.0;
     }
+    wow.process (depths, count, limited);
+    for (int i = 0; i < count; ++i)
+        limited[i] *= inverseWowRange;
     limited[count] = 0.0;
 
     instructions::run (wideBuild,

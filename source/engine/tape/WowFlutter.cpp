@@ -129,6 +129,15 @@ void WowFlutter::advance() noexcept
     askedThisSample = false;
 }
 
+void WowFlutter::process (const double* depths, int count, double* offsets) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        offsets[i] = depths[i] > 0.0 ? offsetSamples (depths[i]) : 0.0;
+        advance();
+    }
+}
+
 void WowFlutter::rotatePhasors() noexcept
 {
     for (int i = 0; i < kComponents; ++i)

@@ -36,6 +36,12 @@ public:
     // One sample on.
     void advance() noexcept;
 
+    // count samples: offsets[i] is offsetSamples (depths[i]), or 0 where that
+    // depth is 0 or less, and each sample moves the wobble one on. The same
+    // values as asking and advancing sample by sample, without a call for
+    // each.
+    void process (const double* depths, int count, double* offsets) noexcept;
+
 private:
     static constexpr int kComponents = 3;
 
