@@ -229,10 +229,11 @@ inline Double2 expOfTwice (Double2 y) noexcept
     return p * table * xsimd::bitwise_cast<Double2> (scaleBits);
 }
 
+// The same values as the scalar tanh, without its clamp: expOfTwice limits
+// its own argument, and from |x| = 20 on 1 - 2 / (e^(2x) + 1) already rounds
+// to +-1 exactly, so a larger x gives the same +-1 as the clamped one.
 inline Double2 tanh (Double2 x) noexcept
 {
-    constexpr double kSaturated = 20.0;
-    x = clampLanes (x, -kSaturated, kSaturated);
     return 1.0 - 2.0 / (expOfTwice (x) + 1.0);
 }
 
@@ -287,10 +288,8 @@ inline void expOfTwice (const Double4& in, Double4& out) noexcept
 // tanh for four lanes, each lane by the same steps as tanh (Double2).
 inline void tanh (const Double4& in, Double4& out) noexcept
 {
-    constexpr double kSaturated = 20.0;
-    Double4 x, e;
-    detail::clampLanes (in, -kSaturated, kSaturated, x);
-    expOfTwice (x, e);
+    Double4 e;
+    expOfTwice (in, e);
     out = 1.0 - 2.0 / (e + 1.0);
 }
 

@@ -113,9 +113,12 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     const Double2 d = langevin.denominator;
     const Double2 d2 = d * d;
 
-    const auto rising = rateStep >= splat (0.0);
+    // delta, the field's direction, as the sign bit of the rate: flipping a
+    // sign bit is one operation where choosing between two values is three.
+    // Only a rate of -0 reads as falling here, and it moves M by 0 either way.
+    const Double2 falling = xsimd::bitwise_and (rateStep, splat (-0.0));
     const Double2 towardsAnhysteretic = kSaturation * langevin.numerator - m * d;
-    const Double2 pinningTerm = xsimd::select (rising, splat (pinning), splat (-pinning));
+    const Double2 pinningTerm = xsimd::bitwise_xor (splat (pinning), falling);
     // den = pinningTerm D - alpha T, gathered as D (pinningTerm + alpha M) -
     // alpha Ms P so that it does not wait for T.
     Double2 denominator = d * (pinningTerm + kCoupling * m) - (kCoupling * kSaturation) * langevin.numerator;
@@ -127,7 +130,7 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
         denominator =
             xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
 
-    const auto approaching = xsimd::select (rising, towardsAnhysteretic, -towardsAnhysteretic) > splat (0.0);
+    const auto approaching = xsimd::bitwise_xor (towardsAnhysteretic, falling) > splat (0.0);
     // The factors that do not wait for T first, so that T joins last.
     const Double2 irreversibleTerm =
         xsimd::select (approaching, ((irreversible * rateStep) * d2) * towardsAnhysteretic, splat (0.0));
