@@ -61,7 +61,7 @@ void CutFilter::moveEngage (float& engage, float target, float step, bool freque
 void CutFilter::update (int numSamples, bool force) noexcept
 {
     // Exponential on a log scale, a sub-block at a time.
-    const double fraction = 1.0 - std::exp (-numSamples / (kGlideSeconds * sampleRate));
+    const double fraction = Glide::fractionPerStep (kGlideSeconds, sampleRate, numSamples);
     const bool lowMoved = kGlide.step (lowCurrent, lowTarget, fraction);
     const bool highMoved = kGlide.step (highCurrent, highTarget, fraction);
 

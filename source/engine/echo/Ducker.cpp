@@ -1,6 +1,7 @@
 #include "engine/echo/Ducker.h"
 
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/Glide.h"
 
 #include <cmath>
 
@@ -14,8 +15,8 @@ constexpr double kReleaseSeconds = 0.28;
 
 void Ducker::prepare (const EngineSpec& spec) noexcept
 {
-    attack = float (std::exp (-1.0 / (kAttackSeconds * spec.sampleRate)));
-    release = float (std::exp (-1.0 / (kReleaseSeconds * spec.sampleRate)));
+    attack = float (Glide::decayPerStep (kAttackSeconds, spec.sampleRate));
+    release = float (Glide::decayPerStep (kReleaseSeconds, spec.sampleRate));
     reset();
 }
 

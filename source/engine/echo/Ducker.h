@@ -5,6 +5,7 @@
 // up to 18 dB (to 1/8) over the next 20 dB of level. A threshold at 0 dB
 // turns it off.
 
+#include "engine/shared/Decibels.h"
 #include "engine/shared/EngineConstants.h"
 #include "engine/shared/InstructionSet.h"
 
@@ -37,7 +38,7 @@ public:
 
         const auto k = inputPeak > envelope ? attack : release;
         envelope = (1.0f - k) * inputPeak + k * envelope;
-        const auto levelDb = envelope > 0.0f ? std::max (20.0f * std::log10 (envelope), kLevelFloorDb) : kLevelFloorDb;
+        const auto levelDb = envelope > 0.0f ? std::max (decibels::fromGain (envelope), kLevelFloorDb) : kLevelFloorDb;
         amount = std::clamp ((levelDb - thresholdDb) / kRangeDb, 0.0f, 1.0f);
         return wetGain * (1.0f - kMaxCut * amount);
     }

@@ -43,7 +43,12 @@ void LoopTone::skipToTarget() noexcept
 
 void LoopTone::glide (int numSamples) noexcept
 {
-    // A linear step per sub-block, capped at the whole way.
+    // A fraction n / (tau fs) of the remaining way per sub-block, capped at
+    // the whole way: the first-order form of the time constant's
+    // 1 - e^(-n / (tau fs)) (Glide::fractionPerStep). It differs from that by
+    // under 1.5 % of a step at the engine's 32-sample sub-blocks; the tone's glide has
+    // always been shaped by this one, and keeping it keeps the tone
+    // automation of existing sessions sounding as it did.
     kGlide.step (current, target, std::min (1.0, double (numSamples) / (kGlideSeconds * sampleRate)));
     if (! juce::exactlyEqual (current, applied))
         applyCurrent();

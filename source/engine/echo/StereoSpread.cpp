@@ -1,6 +1,7 @@
 #include "engine/echo/StereoSpread.h"
 
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/Glide.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ constexpr double kPowerSeconds = 1.5;
 void StereoSpread::prepare (const EngineSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
-    powerCoefficient = float (1.0 - std::exp (-1.0 / (kPowerSeconds * sampleRate)));
+    powerCoefficient = float (Glide::fractionPerStep (kPowerSeconds, sampleRate));
     rewind();
 }
 

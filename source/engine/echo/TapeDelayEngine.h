@@ -26,7 +26,6 @@
 #include "engine/tape/TapeMachine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <memory>
@@ -88,9 +87,6 @@ public:
 
     float getDuckAmount() const noexcept { return ducker.getAmount(); }
     double getSampleRate() const noexcept { return sampleRate; }
-    double getLatencyCompensation() const noexcept { return latencyCompensation; }
-    DelayMode getCurrentMode() const noexcept { return currentMode; }
-    bool isIdle() const noexcept { return idle; }
 
 private:
     void processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept;

@@ -1,5 +1,6 @@
 #include "engine/shared/FirstOrderFilter.h"
 
+#include "engine/shared/Decibels.h"
 #include "engine/shared/EngineConstants.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ FirstOrderCoefficients FirstOrderCoefficients::makeHighPass (double frequency, d
 FirstOrderCoefficients
 FirstOrderCoefficients::makeHighShelf (double frequency, double gainDb, double sampleRate) noexcept
 {
-    const double g = std::pow (10.0, gainDb / 20.0);
+    const double g = decibels::toGain (gainDb);
     const double twoFs = 2.0 * sampleRate;
     const double t =
         twoFs * std::tan (kPi * std::min (frequency, kMaxShelfRatio * sampleRate) / sampleRate) * std::sqrt (g);

@@ -31,11 +31,19 @@ public:
     // only what rounding has already brought there.
     constexpr Glide (Scale glideScale, double snapDistance) noexcept : scale (glideScale), snap (snapDistance) {}
 
-    // The fraction of the remaining way per step that gives a time constant
-    // of `seconds` when stepped `stepsPerSecond` times a second.
-    static double fractionPerStep (double seconds, double stepsPerSecond) noexcept
+    // The one place a time constant becomes a coefficient. The fraction of
+    // the remaining way that `steps` steps cover with a time constant of
+    // `seconds` when stepped `stepsPerSecond` times a second...
+    static double fractionPerStep (double seconds, double stepsPerSecond, double steps = 1.0) noexcept
     {
-        return 1.0 - std::exp (-1.0 / (seconds * stepsPerSecond));
+        return 1.0 - decayPerStep (seconds, stepsPerSecond, steps);
+    }
+
+    // ...and what is left of the way after them, e^(-steps / (seconds x
+    // stepsPerSecond)), the factor of a one-pole smoother or envelope.
+    static double decayPerStep (double seconds, double stepsPerSecond, double steps = 1.0) noexcept
+    {
+        return std::exp (-steps / (seconds * stepsPerSecond));
     }
 
     // Moves `current` the fraction (0..1) of the way to `target`. Returns

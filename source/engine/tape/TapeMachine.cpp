@@ -1,6 +1,7 @@
 #include "engine/tape/TapeMachine.h"
 
 #include "engine/shared/CatmullRom.h"
+#include "engine/shared/Decibels.h"
 
 #include <algorithm>
 #include <array>
@@ -124,8 +125,8 @@ void TapeMachine::updateDerived() noexcept
     const auto& current = parameters.getCurrent();
     const double c = current.hysteresisC;
 
-    const double u = std::pow (10.0, (current.level - kReferenceLevelDb) / 20.0);
-    const double v = std::pow (10.0, current.driveDb / 20.0);
+    const double u = decibels::toGain (current.level - kReferenceLevelDb);
+    const double v = decibels::toGain (current.driveDb);
     const double widthFactor = kWidthSlope * c - kWidthOffset;
     const double drive = larchmere::levelCompensation (c) * v / u;
     const double widthDrive = widthFactor * drive;
