@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks the formatting and that every include points
 # to its own layer or a lower one (scripts/check-layers.sh), builds
-# everything and runs every test: the unit and black-box tests through ctest, the sanitizer
-# build, the coverage-guided fuzzers and the ThreadSanitizer build
-# (scripts/test-hostile.sh, bounded: 20 000 inputs per fuzz target unless
-# LARCHMERE_FUZZ_RUNS says otherwise), the real-time and stress tests under
+# everything, checks that the engine's wide kernels call out of line only
+# what they are meant to (scripts/check-kernels.sh) and runs every test: the
+# unit and black-box tests through ctest, the sanitizer build, the
+# coverage-guided fuzzers and the ThreadSanitizer build (scripts/test-hostile.sh,
+# bounded: 20 000 inputs per fuzz target unless LARCHMERE_FUZZ_RUNS says
+# otherwise), the real-time and stress tests under
 # the real-time sanitizer (scripts/test-realtime.sh), third-party LV2 tools
 # and host on the LV2 bundle, the Debian package (lintian, then installed and
 # purged in a scratch root), then Steinberg's VST3 validator on the built VST3
@@ -18,6 +20,8 @@ source "$(dirname "$0")/common.sh"
 "$repo_root/scripts/check-layers.sh"
 configure
 build
+# Every call leaving a wide kernel of the engine is one meant to.
+"$repo_root/scripts/check-kernels.sh"
 
 echo "== ctest"
 (cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)

@@ -5,6 +5,7 @@
 // distinct echo. Flat in magnitude, so chaining six of them changes only the
 // phase (and so the time structure) of the signal.
 
+#include "engine/shared/InstructionSet.h"
 #include "engine/shared/RingBuffer.h"
 
 namespace larchmere
@@ -20,7 +21,7 @@ public:
     // Forgets the delayed signal, at constant cost.
     void reset() noexcept;
 
-    float processSample (float x) noexcept
+    LARCHMERE_KERNEL inline float processSample (float x) noexcept
     {
         const auto delayed = delay.sampleAt (delay.getLength());
         const auto v = x + kGain * delayed;

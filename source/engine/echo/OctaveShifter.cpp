@@ -100,33 +100,6 @@ void OctaveShifter::reset() noexcept
     outputReadIndex = 0;
 }
 
-float OctaveShifter::processSample (float x) noexcept
-{
-    if (! fft.isPrepared())
-        return 0.0f;
-
-    input.push (x);
-
-    const float y = outputBlocks[readBlock][(size_t)outputReadIndex];
-    ++outputReadIndex;
-
-    if (++hopCounter == kAnalysisHop)
-    {
-        hopCounter = 0;
-        nextStep = 0;
-    }
-    // The steps have filled the other block by now; before the first frame
-    // both are silent.
-    if (hopCounter == kSpreadSamples)
-    {
-        readBlock = 1 - readBlock;
-        outputReadIndex = 0;
-    }
-    if (nextStep != kNoStep && hopCounter == nextStep * kStepSpacing)
-        runStep (nextStep++);
-    return y;
-}
-
 void OctaveShifter::runStep (int step) noexcept
 {
     instructions::run (wideBuild,

@@ -44,6 +44,7 @@
 
 #include "engine/echo/RealFft.h"
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/InstructionSet.h"
 #include "engine/shared/RingBuffer.h"
 
 #include <vector>
@@ -84,8 +85,34 @@ public:
 
     // Pushes one input sample and returns one octave-up output sample. Runs
     // a step of a frame every kStepSpacing samples for kSpreadSamples after
-    // each hop.
-    float processSample (float x) noexcept;
+    // each hop. Inline, so the caller's per-sample loop keeps its build; the
+    // steps run out of line in a kernel of their own.
+    LARCHMERE_KERNEL inline float processSample (float x) noexcept
+    {
+        if (! fft.isPrepared())
+            return 0.0f;
+
+        input.push (x);
+
+        const float y = outputBlocks[readBlock][(size_t)outputReadIndex];
+        ++outputReadIndex;
+
+        if (++hopCounter == kAnalysisHop)
+        {
+            hopCounter = 0;
+            nextStep = 0;
+        }
+        // The steps have filled the other block by now; before the first
+        // frame both are silent.
+        if (hopCounter == kSpreadSamples)
+        {
+            readBlock = 1 - readBlock;
+            outputReadIndex = 0;
+        }
+        if (nextStep != kNoStep && hopCounter == nextStep * kStepSpacing) [[unlikely]]
+            runStep (nextStep++);
+        return y;
+    }
 
     // Repeats the phase accumulation of the last frame `numFrames` times
     // without running the transforms, as that many more frames of the same

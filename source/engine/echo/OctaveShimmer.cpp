@@ -7,8 +7,6 @@ namespace larchmere
 namespace
 {
 constexpr double kFeedbackCornerRatio = 0.1;
-constexpr float kDirectGain = 0.7f;
-constexpr float kDiffusedGain = 0.7f;
 constexpr std::array<double, 6> kDiffuserMs { 7.3, 11.9, 17.7, 25.1, 33.9, 44.3 };
 // The right channel's diffusers are longer, so the two sides decorrelate.
 constexpr double kRightDiffuserStretch = 1.13;
@@ -38,18 +36,5 @@ void OctaveShimmer::reset() noexcept
     for (auto& channel : diffusers)
         for (auto& diffuser : channel)
             diffuser.reset();
-}
-
-float OctaveShimmer::process (int channel, float direct, float shifterInput) noexcept
-{
-    auto shimmer = shifters[size_t (channel)].processSample (shifterInput);
-    for (auto& diffuser : diffusers[size_t (channel)])
-        shimmer = diffuser.processSample (shimmer);
-    return kDirectGain * direct + kDiffusedGain * shimmer;
-}
-
-float OctaveShimmer::filterFeedback (int channel, float v) noexcept
-{
-    return float (feedbackFilter.processSample (channel, double (v)));
 }
 } // namespace larchmere

@@ -9,6 +9,7 @@
 #include "engine/echo/OctaveShifter.h"
 #include "engine/shared/Biquad.h"
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/InstructionSet.h"
 
 #include <array>
 
@@ -28,14 +29,26 @@ public:
     void reset() noexcept;
 
     // The echo of one channel plus its diffused octave; shifterInput is the
-    // tape read kLatencySamples later than direct.
-    float process (int channel, float direct, float shifterInput) noexcept;
+    // tape read kLatencySamples later than direct. Inline, with the feedback
+    // filter, so the echo's per-sample loops keep their own build.
+    LARCHMERE_KERNEL inline float process (int channel, float direct, float shifterInput) noexcept
+    {
+        auto shimmer = shifters[size_t (channel)].processSample (shifterInput);
+        for (auto& diffuser : diffusers[size_t (channel)])
+            shimmer = diffuser.processSample (shimmer);
+        return kDirectGain * direct + kDiffusedGain * shimmer;
+    }
 
     // The feedback low-pass, per channel.
-    float filterFeedback (int channel, float v) noexcept;
+    LARCHMERE_KERNEL inline float filterFeedback (int channel, float v) noexcept
+    {
+        return float (feedbackFilter.processSample (channel, double (v)));
+    }
 
 private:
     static constexpr int kNumDiffusers = 6;
+    static constexpr float kDirectGain = 0.7f;
+    static constexpr float kDiffusedGain = 0.7f;
 
     Biquad feedbackFilter;
     std::array<std::array<AllpassDiffuser, kNumDiffusers>, 2> diffusers;

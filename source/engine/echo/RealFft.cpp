@@ -78,23 +78,14 @@ void RealFft::prepare (int order)
     if (plans != nullptr && newSize == size)
         return;
     plans.reset();
+    timeData = spectrumData = nullptr;
     size = newSize;
     plans = std::make_unique<Plans> (size);
-}
-
-bool RealFft::isPrepared() const noexcept
-{
-    return plans != nullptr && plans->forward != nullptr && plans->inverse != nullptr;
-}
-
-float* RealFft::getTimeData() noexcept
-{
-    return plans->time;
-}
-
-float* RealFft::getSpectrum() noexcept
-{
-    return reinterpret_cast<float*> (plans->spectrum);
+    if (plans->forward != nullptr && plans->inverse != nullptr)
+    {
+        timeData = plans->time;
+        spectrumData = reinterpret_cast<float*> (plans->spectrum);
+    }
 }
 
 void RealFft::forward() noexcept

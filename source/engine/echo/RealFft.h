@@ -25,14 +25,14 @@ public:
     // Allocates the buffers and plans both transforms of 2^order points.
     void prepare (int order);
 
-    bool isPrepared() const noexcept;
+    bool isPrepared() const noexcept { return timeData != nullptr; }
     int getSize() const noexcept { return size; }
 
     // size samples, the input of forward() and the output of inverse().
-    float* getTimeData() noexcept;
+    float* getTimeData() noexcept { return timeData; }
 
     // size / 2 + 1 complex bins as (re, im) pairs.
-    float* getSpectrum() noexcept;
+    float* getSpectrum() noexcept { return spectrumData; }
 
     // Time data to spectrum; the time data is kept.
     void forward() noexcept;
@@ -44,5 +44,8 @@ private:
     struct Plans;
     std::unique_ptr<Plans> plans;
     int size = 0;
+    // The plans' buffers, or null until both transforms are planned.
+    float* timeData = nullptr;
+    float* spectrumData = nullptr;
 };
 } // namespace larchmere

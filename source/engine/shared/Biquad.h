@@ -61,7 +61,7 @@ public:
     // Clears the states of every channel; the coefficients stay.
     void reset() noexcept;
 
-    double processSample (int channel, double x) noexcept
+    LARCHMERE_KERNEL inline double processSample (int channel, double x) noexcept
     {
         BiquadState<> state { s1[channel], s2[channel] };
         const double y = processBiquad (coefficients, state, x);

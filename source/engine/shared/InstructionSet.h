@@ -17,7 +17,8 @@
 // is compiled for its own instruction set. What the loop calls is compiled
 // into it only where the compiler inlines it: a function the loop must not
 // leave is marked LARCHMERE_KERNEL as well. Anything called out of line runs
-// the baseline build.
+// the baseline build. scripts/check-kernels.sh lists every call that leaves a
+// wide kernel and fails the build's checks on one that is not meant to.
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LARCHMERE_HAS_WIDE_BUILD 1
