@@ -161,19 +161,16 @@ void Hysteresis::prepareFields (const double (*samples)[kLanes], int count, Fiel
     }
 }
 
-// One midpoint Runge-Kutta substep of duration dt from field `from` to the
-// field whose exponential is toExp, passing `middle`: how far M moves. The
-// middle's exponential is the geometric mean of the ends',
-// e^(H0 + H1) = sqrt(e^(2 H0) e^(2 H1)), a square root instead of an exp.
+// One midpoint Runge-Kutta substep of duration dt from field `from`, passing
+// `middle`: how far M moves. Both fields come with their e^(2H).
 fastmath::Double2 Hysteresis::midpointStep (fastmath::Double2 from,
                                             fastmath::Double2 fromExp,
                                             fastmath::Double2 middle,
-                                            fastmath::Double2 toExp,
+                                            fastmath::Double2 middleExp,
                                             fastmath::Double2 fieldRate,
                                             fastmath::Double2 dt,
                                             fastmath::Double2 m) const noexcept
 {
-    const fastmath::Double2 middleExp = xsimd::sqrt (fromExp * toExp);
     const fastmath::Double2 halfway = m + magnetisationStep (from, fromExp, fieldRate * (0.5 * dt), m);
     return magnetisationStep (middle, middleExp, fieldRate * dt, halfway);
 }
@@ -197,8 +194,11 @@ void Hysteresis::step (double (&lanes)[kLanes],
     const Double2 steps = xsimd::abs (fieldStep) * (1.0 / kFieldPerSubstep);
     if (xsimd::all (steps <= splat (1.0))) [[likely]]
     {
+        // The middle's exponential is the geometric mean of the ends',
+        // e^(H0 + H1) = sqrt(e^(2 H0) e^(2 H1)), a square root instead of an exp.
         const Double2 dt = splat (substepDuration[1]);
-        m = m + midpointStep (start, lastFieldExp, start + 0.5 * fieldStep, fieldExp, fieldRate, dt, m);
+        const Double2 middleExp = xsimd::sqrt (lastFieldExp * fieldExp);
+        m = m + midpointStep (start, lastFieldExp, start + 0.5 * fieldStep, middleExp, fieldRate, dt, m);
     }
     else
     {
@@ -216,9 +216,13 @@ void Hysteresis::step (double (&lanes)[kLanes],
         const Double2 dt = bySubsteps (substepDuration);
         const Double2 perSubstep = fieldStep * bySubsteps (kSubstepFraction);
 
-        // A substep starts where the last one ended, and the last one ends
-        // at this sample's field, whose exponential is ready: only the ends
-        // inside the sample take an exp.
+        // The substeps' fields are evenly spaced, so their exponentials
+        // follow from the sample's first by repeated multiplies with
+        // e^(2 perSubstep) and its square root (for the middles): one exp per
+        // sample whatever the count. The last substep ends at this sample's
+        // own field, whose exponential is ready.
+        const Double2 stepExp = fastmath::expOfTwice (perSubstep);
+        const Double2 halfStepExp = xsimd::sqrt (stepExp);
         Double2 fromExp = lastFieldExp;
         for (int k = 0; k < kMaxSubsteps; ++k)
         {
@@ -226,16 +230,11 @@ void Hysteresis::step (double (&lanes)[kLanes],
             const auto active = substep < counts;
             if (! xsimd::any (active))
                 break;
-            const auto lastSubstep = substep + 1.0 >= counts;
-            Double2 toExp = fieldExp;
-            if (! xsimd::all (lastSubstep))
-                toExp =
-                    xsimd::select (lastSubstep, fieldExp, fastmath::expOfTwice (start + (substep + 1.0) * perSubstep));
             const Double2 from = start + substep * perSubstep;
             const Double2 middle = start + (substep + 0.5) * perSubstep;
-            const Double2 whole = midpointStep (from, fromExp, middle, toExp, fieldRate, dt, m);
+            const Double2 whole = midpointStep (from, fromExp, middle, fromExp * halfStepExp, fieldRate, dt, m);
             m = xsimd::select (active, m + whole, m);
-            fromExp = toExp;
+            fromExp = xsimd::select (substep + 1.0 >= counts, fieldExp, fromExp * stepExp);
         }
     }
 

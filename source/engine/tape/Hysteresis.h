@@ -65,7 +65,7 @@ private:
     LARCHMERE_KERNEL inline fastmath::Double2 midpointStep (fastmath::Double2 from,
                                                             fastmath::Double2 fromExp,
                                                             fastmath::Double2 middle,
-                                                            fastmath::Double2 toExp,
+                                                            fastmath::Double2 middleExp,
                                                             fastmath::Double2 fieldRate,
                                                             fastmath::Double2 dt,
                                                             fastmath::Double2 m) const noexcept;
