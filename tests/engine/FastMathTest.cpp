@@ -1,7 +1,10 @@
-// The tape model's inline exp, tanh, sin, cos and Langevin function against
-// long-double references over the ranges the model feeds them.
+// The engine's inline exp, tanh, sin and cos against long-double references
+// over the ranges the model feeds them, and their lane forms against the
+// scalar ones.
 
-#include "engine/shared/FastMath.h"
+#include "engine/shared/FastExp.h"
+#include "engine/shared/FastSine.h"
+#include "engine/shared/FastTanh.h"
 
 #include <gtest/gtest.h>
 
@@ -75,99 +78,6 @@ TEST (FastMathTest, SinAndCosMatchOverTheWowPhaseRange)
     EXPECT_LT (worst, 1e-13);
 }
 
-// L(q) = coth q - 1/q and L'(q) = 1/q^2 - coth^2 q + 1, in long double from
-// the defining formulas; at q = 1e-4 their cancellation still leaves 1e-11
-// of precision, which bounds what the comparison can resolve there.
-struct LangevinReference
-{
-    long double value;
-    long double slope;
-};
-
-LangevinReference langevinReference (double q)
-{
-    const long double x = q;
-    const long double coth = 1.0L / std::tanh (x);
-    return { coth - 1.0L / x, 1.0L / (x * x) - coth * coth + 1.0L };
-}
-
-TEST (FastMathTest, LangevinMatchesItsDefinitionWhereThePlainFormulaCancels)
-{
-    // The field reaches +-12 plus alpha Ms (0.025); the sweep is logarithmic
-    // so the small arguments, where cancellation bites, are well covered.
-    double worstValue = 0.0;
-    double worstSlope = 0.0;
-    double worstRatioValue = 0.0;
-    double worstRatioSlope = 0.0;
-    for (double magnitude = 1.0e-4; magnitude < 13.0; magnitude *= 1.001)
-    {
-        for (double q : { magnitude, -magnitude })
-        {
-            const auto fast = fastmath::langevin (q);
-            const auto exact = langevinReference (q);
-            worstValue =
-                std::max (worstValue, static_cast<double> (std::abs ((fast.value - exact.value) / exact.value)));
-            worstSlope = std::max (worstSlope, static_cast<double> (std::abs (fast.slope - exact.slope)));
-
-            // The ratio form the hysteresis divides out itself.
-            const auto ratio = fastmath::langevinRatio (fastmath::Double2 { q, -q });
-            for (size_t lane = 0; lane < 2; ++lane)
-            {
-                const auto laneExact = langevinReference (lane == 0 ? q : -q);
-                const double denominator = ratio.denominator.get (lane);
-                const double value = ratio.numerator.get (lane) / denominator;
-                const double slope = ratio.slopeNumerator.get (lane) / (denominator * denominator);
-                worstRatioValue =
-                    std::max (worstRatioValue,
-                              static_cast<double> (std::abs ((value - laneExact.value) / laneExact.value)));
-                worstRatioSlope = std::max (worstRatioSlope, static_cast<double> (std::abs (slope - laneExact.slope)));
-            }
-        }
-    }
-    EXPECT_LT (worstValue, 1e-10);
-    EXPECT_LT (worstSlope, 1e-10);
-    EXPECT_LT (worstRatioValue, 1e-10);
-    EXPECT_LT (worstRatioSlope, 1e-10);
-    std::printf ("Langevin, worst relative error of the value %.2g (ratio form %.2g), absolute of the slope %.2g "
-                 "(ratio form %.2g)\n",
-                 worstValue,
-                 worstRatioValue,
-                 worstSlope,
-                 worstRatioSlope);
-
-    // Below 1e-4 the model takes the limits q/3 and 1/3.
-    const auto tiny = fastmath::langevin (5.0e-5);
-    EXPECT_DOUBLE_EQ (tiny.value, 5.0e-5 / 3.0);
-    EXPECT_DOUBLE_EQ (tiny.slope, 1.0 / 3.0);
-}
-// Far from zero coth(q) is 1 to double precision, so L(q) = sign(q) (1 - 1/|q|)
-// and L'(q) = 1/q^2. The exponential form overflows there (its slope from
-// |q| = 177 on), which no field the model makes can reach today; both forms
-// must still give finite, exact values for any caller.
-TEST (FastMathTest, LangevinStaysFiniteAndExactForLargeArguments)
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    for (double magnitude : { 30.0, 176.0, 177.0, 178.0, 350.0, 17800.0, 1.0e6, 1.0e300, inf })
-    {
-        for (double q : { magnitude, -magnitude })
-        {
-            const long double inverse = 1.0L / std::abs (static_cast<long double> (q));
-            const auto expectedValue = static_cast<double> (q < 0.0 ? inverse - 1.0L : 1.0L - inverse);
-            const auto expectedSlope = static_cast<double> (inverse * inverse);
-
-            const auto scalar = fastmath::langevin (q);
-            const auto pair = fastmath::langevin (fastmath::Double2 { q, 0.5 });
-            for (const auto& [value, slope] :
-                 { std::pair { scalar.value, scalar.slope }, std::pair { pair.value.get (0), pair.slope.get (0) } })
-            {
-                EXPECT_TRUE (std::isfinite (value) && std::isfinite (slope)) << q;
-                EXPECT_NEAR (value, expectedValue, 1e-15) << q;
-                EXPECT_NEAR (slope, expectedSlope, 1e-15 * expectedSlope) << q;
-            }
-        }
-    }
-}
-
 // The stereo paths run two channels through the pair and four-lane forms; a lane that
 // rounded differently from the scalar form would make the left and right
 // channels of the same signal drift apart. Every lane must match bit for bit,
@@ -194,13 +104,10 @@ TEST (FastMathTest, LaneFormsMatchTheScalarFormsBitForBitInEveryLane)
         for (int lane = 0; lane < 2; ++lane)
         {
             const auto pair = lane == 0 ? fastmath::Double2 { x, other } : fastmath::Double2 { other, x };
-            const auto langevinPair = fastmath::langevin (pair);
-            const auto langevinScalar = fastmath::langevin (x);
             EXPECT_TRUE (same (fastmath::tanh (pair).get (size_t (lane)), fastmath::tanh (x))) << "tanh " << x;
             EXPECT_TRUE (same (fastmath::expOfTwice (pair).get (size_t (lane)), fastmath::exp (2.0 * x)))
                 << "exp " << x;
-            EXPECT_TRUE (same (langevinPair.value.get (size_t (lane)), langevinScalar.value)) << "langevin " << x;
-            EXPECT_TRUE (same (langevinPair.slope.get (size_t (lane)), langevinScalar.slope)) << "langevin slope " << x;
+            EXPECT_TRUE (same (fastmath::expOfTwice (x), fastmath::exp (2.0 * x))) << "scalar exp of twice " << x;
         }
         // And in each of the four lanes.
         for (int lane = 0; lane < 4; ++lane)

@@ -8,8 +8,8 @@
 // (getCompensationSamples) so a dark echo stays on the beat.
 
 #include "engine/shared/Biquad.h"
-#include "engine/shared/FastMath.h"
 #include "engine/shared/InstructionSet.h"
+#include "engine/shared/Lanes.h"
 
 namespace larchmere
 {

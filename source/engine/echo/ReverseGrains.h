@@ -9,7 +9,7 @@
 
 #include "engine/shared/EngineConstants.h"
 #include "engine/shared/EngineSpec.h"
-#include "engine/shared/FastMath.h"
+#include "engine/shared/FastSine.h"
 #include "engine/shared/InstructionSet.h"
 #include "engine/shared/RingBuffer.h"
 

@@ -8,7 +8,7 @@
 // lines instead.
 
 #include "engine/shared/EngineConstants.h"
-#include "engine/shared/FastMath.h"
+#include "engine/shared/FastSine.h"
 #include "engine/shared/InstructionSet.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 // drive both channels (and be compared or copied on its own).
 
 #include "engine/shared/EngineConstants.h"
-#include "engine/shared/FastMath.h"
 #include "engine/shared/InstructionSet.h"
+#include "engine/shared/Lanes.h"
 
 namespace larchmere
 {

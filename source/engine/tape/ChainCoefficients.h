@@ -9,8 +9,8 @@
 // order, so each lane rounds exactly as the double form does.
 
 #include "engine/shared/Biquad.h"
-#include "engine/shared/FastMath.h"
 #include "engine/shared/FirstOrderFilter.h"
+#include "engine/shared/Lanes.h"
 
 #include <type_traits>
 

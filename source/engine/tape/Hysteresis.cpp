@@ -1,6 +1,9 @@
 #include "engine/tape/Hysteresis.h"
 
 #include "engine/shared/EngineSpec.h"
+#include "engine/shared/FastExp.h"
+#include "engine/shared/FastTanh.h"
+#include "engine/tape/Langevin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,22 +109,22 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     const auto inSeriesRange = xsimd::abs (m) <= splat (kSeriesMagnetisation);
     // Inside the series' range |q| stays below the Langevin function's
     // asymptotic form, so only an M far outside the saturation needs it.
-    static_assert (kFieldLimit + kCoupling * kSeriesMagnetisation < fastmath::kLangevinAsymptoticFrom);
-    const auto langevin = xsimd::all (inSeriesRange)
-                              ? fastmath::langevinRatioBelowAsymptote (q, scaledCouplingExp (m, fieldExp))
-                              : fastmath::langevinRatio (q, fastmath::expOfTwice (q));
-    const Double2 d = langevin.denominator;
+    static_assert (kFieldLimit + kCoupling * kSeriesMagnetisation < langevin::kAsymptoticFrom);
+    const auto anhysteretic = xsimd::all (inSeriesRange)
+                                  ? langevin::ratioBelowAsymptote (q, scaledCouplingExp (m, fieldExp))
+                                  : langevin::ratio (q, fastmath::expOfTwice (q));
+    const Double2 d = anhysteretic.denominator;
     const Double2 d2 = d * d;
 
     // delta, the field's direction, as the sign bit of the rate: flipping a
     // sign bit is one operation where choosing between two values is three.
     // Only a rate of -0 reads as falling here, and it moves M by 0 either way.
     const Double2 falling = xsimd::bitwise_and (rateStep, splat (-0.0));
-    const Double2 towardsAnhysteretic = kSaturation * langevin.numerator - m * d;
+    const Double2 towardsAnhysteretic = kSaturation * anhysteretic.numerator - m * d;
     const Double2 pinningTerm = xsimd::bitwise_xor (splat (pinning), falling);
     // den = pinningTerm D - alpha T, gathered as D (pinningTerm + alpha M) -
     // alpha Ms P so that it does not wait for T.
-    Double2 denominator = d * (pinningTerm + kCoupling * m) - (kCoupling * kSaturation) * langevin.numerator;
+    Double2 denominator = d * (pinningTerm + kCoupling * m) - (kCoupling * kSaturation) * anhysteretic.numerator;
     // A den this close to 0 is rare, so the guard is a branch the processor
     // predicts, off the path from one M to the next.
     const Double2 smallest = kMinDenominator * d;
@@ -134,8 +137,8 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     // The factors that do not wait for T first, so that T joins last.
     const Double2 irreversibleTerm =
         xsimd::select (approaching, ((irreversible * rateStep) * d2) * towardsAnhysteretic, splat (0.0));
-    const Double2 reversibleTerm = (reversible * rateStep) * langevin.slopeNumerator * denominator;
-    const Double2 couplingTerm = d2 - coupling * langevin.slopeNumerator;
+    const Double2 reversibleTerm = (reversible * rateStep) * anhysteretic.slopeNumerator * denominator;
+    const Double2 couplingTerm = d2 - coupling * anhysteretic.slopeNumerator;
     return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
 }
 

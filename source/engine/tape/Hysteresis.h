@@ -8,8 +8,8 @@
 // needs fewer substeps keeps its magnetisation while the other finishes. A
 // non-finite magnetisation is replaced by 0, so the model recovers by itself.
 
-#include "engine/shared/FastMath.h"
 #include "engine/shared/InstructionSet.h"
+#include "engine/shared/Lanes.h"
 
 namespace larchmere
 {

@@ -8,8 +8,9 @@
 // duplicate a double.
 
 #include "engine/shared/EngineSpec.h"
-#include "engine/shared/FastMath.h"
+#include "engine/shared/FastTanh.h"
 #include "engine/shared/InstructionSet.h"
+#include "engine/shared/Lanes.h"
 #include "engine/tape/ChainCoefficients.h"
 #include "engine/tape/TapeParameters.h"
 

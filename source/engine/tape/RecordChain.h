@@ -8,8 +8,9 @@
 // coefficients are kept in both forms, so the lanes never duplicate a double.
 
 #include "engine/shared/EngineSpec.h"
-#include "engine/shared/FastMath.h"
+#include "engine/shared/FastTanh.h"
 #include "engine/shared/InstructionSet.h"
+#include "engine/shared/Lanes.h"
 #include "engine/tape/ChainCoefficients.h"
 
 #include <cstring>

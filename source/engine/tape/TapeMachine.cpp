@@ -2,6 +2,7 @@
 
 #include "engine/shared/CatmullRom.h"
 #include "engine/shared/Decibels.h"
+#include "engine/shared/FastTanh.h"
 
 #include <algorithm>
 #include <array>

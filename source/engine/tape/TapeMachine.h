@@ -9,7 +9,7 @@
 // register. After prepare nothing allocates.
 
 #include "engine/shared/EngineSpec.h"
-#include "engine/shared/FastMath.h"
+#include "engine/shared/Lanes.h"
 #include "engine/tape/Hysteresis.h"
 #include "engine/tape/PlaybackChain.h"
 #include "engine/tape/RecordChain.h"
