@@ -67,12 +67,12 @@ function(larchmere_add_fuzzers)
     file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
     file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/shipped/larchmere-render/*.cpp")
     set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
-    set_source_files_properties(
+    set_property(SOURCE
         ${own_sources}
         "${juce_modules}/juce_core/juce_core.cpp"
         "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
         "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
-        PROPERTIES COMPILE_OPTIONS "${LARCHMERE_FUZZ_FLAGS}")
-    set_source_files_properties(${render_sources} TARGET_DIRECTORY larchmere_render_core
-                                PROPERTIES COMPILE_OPTIONS "${LARCHMERE_FUZZ_FLAGS}")
+        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_FUZZ_FLAGS})
+    set_property(SOURCE ${render_sources} TARGET_DIRECTORY larchmere_render_core
+        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_FUZZ_FLAGS})
 endfunction()

@@ -28,6 +28,13 @@ file(GLOB_RECURSE larchmere_sources CONFIGURE_DEPENDS
 # The standalone app's entry point belongs to the app alone.
 list(FILTER larchmere_sources EXCLUDE REGEX "/source/standalone/")
 target_sources(LarchmereTapeDelay PRIVATE ${larchmere_sources})
+
+# The engine never reads errno after a maths call. Without it, a square root
+# becomes the instruction alone, with no test and library call for a
+# negative argument; every value stays the same. The sanitizer builds append
+# their flags to these sources' options.
+file(GLOB_RECURSE larchmere_engine_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/engine/*.cpp")
+set_property(SOURCE ${larchmere_engine_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-math-errno)
 target_include_directories(LarchmereTapeDelay PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
 # Pictures, layout and typeface, looked up by name (BinaryData::getNamedResource).

@@ -26,5 +26,6 @@ function(larchmere_apply_realtime_sanitizer)
         return()
     endif()
     file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-    set_source_files_properties(${own_sources} PROPERTIES COMPILE_OPTIONS "${LARCHMERE_RTSAN_FLAGS}")
+    set_property(SOURCE ${own_sources}
+        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_RTSAN_FLAGS})
 endfunction()

@@ -23,11 +23,11 @@ function(larchmere_apply_thread_sanitizer)
     endif()
     file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
     set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
-    set_source_files_properties(
+    set_property(SOURCE
         ${own_sources}
         "${juce_modules}/juce_core/juce_core.cpp"
         "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
         "${juce_modules}/juce_events/juce_events.cpp"
         "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
-        PROPERTIES COMPILE_OPTIONS "${LARCHMERE_TSAN_FLAGS}")
+        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_TSAN_FLAGS})
 endfunction()
