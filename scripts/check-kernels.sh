@@ -35,9 +35,9 @@ allowed=(
     '^larchmere::RealFft::(forward|inverse)\(\)$'
     # A block copy, which the C library's memmove does.
     '^larchmere::RingBuffer::copyNewest\(float\*, int\) const$'
-    # The C library's own code: block fills, the errno path of an inline
-    # square root, the feedback's soft clip above its knee, the ducker's level.
-    '^(memset|memcpy|memmove|sqrtf|sqrt|tanhf|log10f)$'
+    # The C library's own code: block fills and copies, the feedback's soft
+    # clip above its knee, the ducker's level.
+    '^(memset|memcpy|memmove|tanhf|log10f)$'
 )
 
 is_allowed() {
