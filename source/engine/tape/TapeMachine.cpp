@@ -81,9 +81,7 @@ void TapeMachine::prepare (const EngineSpec& spec)
     inverseWowRange = 1.0 / wowRange;
     const auto halfRateBaseDelay = static_cast<int> (std::round (kBaseDelaySeconds * (0.5 * sampleRate)));
     baseDelay = static_cast<float> (2 * halfRateBaseDelay);
-    bufferLength = static_cast<int> (std::ceil (kWowRangeSeconds * sampleRate + baseDelay)) + kBufferGuardSamples;
-    for (auto& buffer : buffers)
-        buffer.assign (static_cast<size_t> (bufferLength), 0.0f);
+    tape.prepare (static_cast<int> (std::ceil (kWowRangeSeconds * sampleRate + baseDelay)) + kBufferGuardSamples);
 
     updateDerived();
     rewind();
@@ -91,8 +89,7 @@ void TapeMachine::prepare (const EngineSpec& spec)
 
 void TapeMachine::reset() noexcept
 {
-    for (auto& buffer : buffers)
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
+    tape.clear();
     recordState = {};
     playbackState = {};
     hysteresis.reset();
@@ -101,7 +98,7 @@ void TapeMachine::reset() noexcept
 void TapeMachine::rewind() noexcept
 {
     reset();
-    writeIndex = 0;
+    tape.rewind();
     wow.rewind();
 }
 
@@ -168,33 +165,28 @@ void TapeMachine::readTape (float* const* channels, int numChannels, int start, 
                                for (int i = 0; i < count; i += 2)
                                    fastmath::tanh (Lanes::load_aligned (limited + i)).store_aligned (limited + i);
 
-                           const int dryOffset = static_cast<int> (baseDelay);
+                           const int dryAge = static_cast<int> (baseDelay);
                            for (int i = 0; i < count; ++i)
                            {
                                float readDelay = static_cast<float> (limited[i]) * wowRange + baseDelay;
                                readDelay = std::clamp (readDelay,
                                                        kMinReadDelay,
-                                                       static_cast<float> (bufferLength - kReadGuardSamples));
+                                                       static_cast<float> (tape.getLength() - kReadGuardSamples));
                                lastReadDelay = readDelay;
 
-                               const int dryIndex = writeIndex >= dryOffset ? writeIndex - dryOffset
-                                                                            : writeIndex - dryOffset + bufferLength;
-                               const auto taps = catmullRomTaps (bufferLength, writeIndex, readDelay);
+                               const auto taps = tape.tapsAt (readDelay);
                                for (int c = 0; c < numChannels; ++c)
                                {
-                                   float* buffer = buffers[c].data();
                                    // A non-finite sample would poison every filter state for good; the
                                    // tape records it as silence instead.
                                    const float input = channels[c][start + i];
-                                   buffer[writeIndex] = std::isfinite (input) ? input : 0.0f;
-                                   scratch.wet[c][i] = catmullRomAt (buffer, taps);
+                                   tape.write (c, std::isfinite (input) ? input : 0.0f);
+                                   scratch.wet[c][i] = tape.read (c, taps);
                                    // The dry reference sits at the whole-sample base delay, where the
                                    // interpolated read is the stored sample itself.
-                                   scratch.dry[c][i] = buffer[dryIndex];
+                                   scratch.dry[c][i] = tape.sampleAt (c, dryAge);
                                }
-
-                               if (++writeIndex >= bufferLength)
-                                   writeIndex = 0;
+                               tape.advance();
                            }
                        });
 }
@@ -266,7 +258,7 @@ void TapeMachine::process (float* const* channels,
                            float mixStart,
                            float mixEnd) noexcept
 {
-    if (bufferLength <= 0)
+    if (tape.getLength() <= 0)
         return; // not prepared: leave the audio as it is
 
     numChannels = std::min (numChannels, kMaxChannels);

@@ -10,6 +10,7 @@
 
 #include "engine/shared/EngineSpec.h"
 #include "engine/shared/Lanes.h"
+#include "engine/shared/StereoRing.h"
 #include "engine/tape/Hysteresis.h"
 #include "engine/tape/PlaybackChain.h"
 #include "engine/tape/RecordChain.h"
@@ -60,7 +61,7 @@ public:
     // half the model's rate, the host's, so the dry reference lands on a
     // whole host sample and the engine compensates it exactly.
     float getBaseDelay() const noexcept { return baseDelay; }
-    int getBufferLength() const noexcept { return bufferLength; }
+    int getBufferLength() const noexcept { return tape.getLength(); }
     // The delay (samples) of the last read, for inspection.
     float getLastReadDelay() const noexcept { return lastReadDelay; }
     const Parameters& getCurrentParameters() const noexcept { return parameters.getCurrent(); }
@@ -97,9 +98,7 @@ private:
     };
     Scratch scratch {};
 
-    std::vector<float> buffers[kMaxChannels];
-    int bufferLength = 0;
-    int writeIndex = 0;
+    StereoRing tape;
     float baseDelay = 0.0f;
     float wowRange = 0.0f;
     double inverseWowRange = 0.0;
