@@ -35,6 +35,13 @@ target_sources(LarchmereTapeDelay PRIVATE ${larchmere_sources})
 # their flags to these sources' options.
 file(GLOB_RECURSE larchmere_engine_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/source/engine/*.cpp")
 set_property(SOURCE ${larchmere_engine_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-math-errno)
+# The octave shifter's passes over the bins work out both sides of each
+# choice and then pick one, so they can run in vector lanes; with trapping
+# maths the compiler keeps the arithmetic only one side needs behind a branch
+# per bin, in case it raised a floating-point flag (nothing here reads one).
+# Its output stays the same bit for bit.
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/source/engine/echo/OctaveShifter.cpp" APPEND PROPERTY COMPILE_OPTIONS
+    -fno-trapping-math)
 target_include_directories(LarchmereTapeDelay PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
 # Pictures, layout and typeface, looked up by name (BinaryData::getNamedResource).

@@ -10,7 +10,10 @@ namespace larchmere
 {
 namespace
 {
-constexpr int kPeakReach = 2;               // a peak beats its two neighbours on each side
+constexpr int kPeakReach = 2; // a peak beats its two neighbours on each side
+// Further above every bin than any bin below it, so a bin with no peak above
+// takes the one below.
+constexpr int kNoPeakAbove = 3 * OctaveShifter::kNumBins;
 constexpr float kOverlapGain = 2.0f / 3.0f; // Hann x Hann at a quarter-frame hop sums to 1.5
 constexpr int kOutputBlockSize = OctaveShifter::kAnalysisHop;
 static_assert (OctaveShifter::kStaggeredStart + OctaveShifter::kSpreadSamples == OctaveShifter::kAnalysisHop,
@@ -47,6 +50,13 @@ inline Complex renormalise (Complex z) noexcept
     const auto scale = 1.5f - 0.5f * (z.re * z.re + z.im * z.im);
     return { z.re * scale, z.im * scale };
 }
+
+// a where the mask is all ones, b where it is zero: a choice the compiler
+// cannot turn back into a branch.
+inline int choose (int mask, int a, int b) noexcept
+{
+    return (a & mask) | (b & ~mask);
+}
 } // namespace
 
 void OctaveShifter::Phasors::assign (float realPart, float imaginaryPart)
@@ -80,9 +90,11 @@ void OctaveShifter::prepare (const EngineSpec& spec, int hopStart)
         block.assign (kOutputBlockSize, 0.0f);
     accumulator.assign (kAccumulatorSize, 0.0f);
     magnitudes.assign (kNumBins, 0.0f);
-    for (auto* phasors : { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakAdvance, &peakLock })
+    for (auto* phasors :
+         { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakAdvance, &peakLock, &keptPeakPhases })
         phasors->assign (1.0f, 0.0f);
-    previousPeak.assign (kNumBins, 0);
+    peakBins.assign (kNumBins, 0);
+    numPeaks = 0;
     nearestPeak.assign (kNumBins, 0);
     isPeak.assign (kNumBins, 0);
     reset();
@@ -168,19 +180,24 @@ void OctaveShifter::analyse() noexcept
         startAfresh();
 
     const float* spectrum = fft.getSpectrum();
+    float* magnitude = magnitudes.data();
     float* phaseRe = analysisPhases.re.data();
     float* phaseIm = analysisPhases.im.data();
     for (int k = 0; k < kNumBins; ++k)
     {
         const float re = spectrum[2 * k];
         const float im = spectrum[2 * k + 1];
-        const float magnitude = std::sqrt (re * re + im * im);
-        // A bin without energy has phase 0, as atan2 (0, 0) gives.
-        const bool hasPhase = magnitude > 0.0f;
-        const float inverse = 1.0f / (hasPhase ? magnitude : 1.0f);
-        magnitudes[(size_t)k] = magnitude;
-        phaseRe[k] = hasPhase ? re * inverse : 1.0f;
-        phaseIm[k] = hasPhase ? im * inverse : 0.0f;
+        const float m = std::sqrt (re * re + im * im);
+        // A bin without energy has phase 0, as atan2 (0, 0) gives. Every
+        // value is worked out and then chosen from, so the loop has no
+        // branch and runs in vector lanes.
+        const bool hasPhase = m > 0.0f;
+        const float inverse = 1.0f / (hasPhase ? m : 1.0f);
+        const float unitRe = re * inverse;
+        const float unitIm = im * inverse;
+        magnitude[k] = m;
+        phaseRe[k] = hasPhase ? unitRe : 1.0f;
+        phaseIm[k] = hasPhase ? unitIm : 0.0f;
     }
 }
 
@@ -206,22 +223,33 @@ void OctaveShifter::mapPeaks() noexcept
         peaks[k] = static_cast<unsigned char> ((m[k - 2] <= m[k]) & (m[k - 1] <= m[k]) & (m[k + 1] <= m[k]) &
                                                (m[k + 2] <= m[k]));
 
-    int lastPeak = 0;
+    // Whether a bin is a peak follows the spectrum, not a pattern a branch
+    // predictor could learn: on music about one bin in five is, and a branch
+    // on it missed almost every time. So the passes below choose by masks,
+    // and the peaks are listed once for the passes that touch only them.
+    int count = 0;
+    int* list = peakBins.data();
+    int* nearest = nearestPeak.data();
+    int below = 0; // the last peak at or below the bin, 0 while there is none
     for (int k = 0; k < kNumBins; ++k)
     {
-        if (isPeak[(size_t)k] != 0)
-            lastPeak = k;
-        previousPeak[(size_t)k] = lastPeak;
+        const int isAPeak = -int (peaks[k]); // all ones or zero
+        list[count] = k;
+        count -= isAPeak;
+        below = choose (isAPeak, k, below);
+        nearest[k] = below;
     }
+    numPeaks = count;
 
-    int nextPeak = -1; // none above yet
+    int above = kNoPeakAbove;
     for (int k = kNumBins - 1; k >= 0; --k)
     {
-        if (isPeak[(size_t)k] != 0)
-            nextPeak = k;
-        const int below = previousPeak[(size_t)k];
-        const bool aboveIsCloser = nextPeak >= 0 && nextPeak - k < k - below;
-        nearestPeak[(size_t)k] = aboveIsCloser ? nextPeak : below;
+        const int isAPeak = -int (peaks[k]);
+        above = choose (isAPeak, k, above);
+        const int lower = nearest[k];
+        // The lower one wins a tie.
+        const int aboveIsCloser = -int (above - k < k - lower);
+        nearest[k] = choose (aboveIsCloser, above, lower);
     }
 }
 
@@ -229,11 +257,9 @@ void OctaveShifter::mapPeaks() noexcept
 // since the last frame.
 void OctaveShifter::advancePeakPhases() noexcept
 {
-    for (int k = 0; k < kNumBins; ++k)
+    for (int n = 0; n < numPeaks; ++n)
     {
-        if (isPeak[(size_t)k] == 0)
-            continue;
-        const auto i = (size_t)k;
+        const auto i = (size_t)peakBins[(size_t)n];
         const Complex now { analysisPhases.re[i], analysisPhases.im[i] };
         const Complex before { previousAnalysisPhases.re[i], previousAnalysisPhases.im[i] };
         const auto turn = multiply (now, conjugate (before));
@@ -247,29 +273,42 @@ void OctaveShifter::advancePeakPhases() noexcept
 }
 
 // Identity phase locking: each bin keeps its analysed offset from its peak.
+// Every bin is written from its nearest peak's lock, a peak from its own,
+// which would round its phase; so the peaks' phases are kept aside and put
+// back after.
 void OctaveShifter::lockPhasesToPeaks() noexcept
 {
-    for (int k = 0; k < kNumBins; ++k)
+    for (int n = 0; n < numPeaks; ++n)
     {
-        if (isPeak[(size_t)k] == 0)
-            continue;
-        const auto i = (size_t)k;
-        const auto lock = multiply ({ synthesisPhases.re[i], synthesisPhases.im[i] },
-                                    conjugate ({ analysisPhases.re[i], analysisPhases.im[i] }));
+        const auto i = (size_t)peakBins[(size_t)n];
+        const Complex phase { synthesisPhases.re[i], synthesisPhases.im[i] };
+        const auto lock = multiply (phase, conjugate ({ analysisPhases.re[i], analysisPhases.im[i] }));
         peakLock.re[i] = lock.re;
         peakLock.im[i] = lock.im;
+        keptPeakPhases.re[(size_t)n] = phase.re;
+        keptPeakPhases.im[(size_t)n] = phase.im;
     }
 
+    const int* nearest = nearestPeak.data();
+    const float* lockRe = peakLock.re.data();
+    const float* lockIm = peakLock.im.data();
+    const float* analysisRe = analysisPhases.re.data();
+    const float* analysisIm = analysisPhases.im.data();
+    float* phaseRe = synthesisPhases.re.data();
+    float* phaseIm = synthesisPhases.im.data();
     for (int k = 0; k < kNumBins; ++k)
     {
-        if (isPeak[(size_t)k] != 0)
-            continue;
-        const auto i = (size_t)k;
-        const auto p = (size_t)nearestPeak[i];
-        const auto phase =
-            multiply ({ analysisPhases.re[i], analysisPhases.im[i] }, { peakLock.re[p], peakLock.im[p] });
-        synthesisPhases.re[i] = phase.re;
-        synthesisPhases.im[i] = phase.im;
+        const int p = nearest[k];
+        const auto phase = multiply ({ analysisRe[k], analysisIm[k] }, { lockRe[p], lockIm[p] });
+        phaseRe[k] = phase.re;
+        phaseIm[k] = phase.im;
+    }
+
+    for (int n = 0; n < numPeaks; ++n)
+    {
+        const auto i = (size_t)peakBins[(size_t)n];
+        phaseRe[i] = keptPeakPhases.re[(size_t)n];
+        phaseIm[i] = keptPeakPhases.im[(size_t)n];
     }
 }
 
@@ -315,12 +354,10 @@ void OctaveShifter::decimateOldestHop() noexcept
 
 void OctaveShifter::advancePhasesAsIfFrames (long long numFrames) noexcept
 {
-    for (long long n = 0; n < numFrames; ++n)
-        for (int k = 0; k < kNumBins; ++k)
+    for (long long frame = 0; frame < numFrames; ++frame)
+        for (int n = 0; n < numPeaks; ++n)
         {
-            if (isPeak[(size_t)k] == 0)
-                continue;
-            const auto i = (size_t)k;
+            const auto i = (size_t)peakBins[(size_t)n];
             const auto phase = renormalise (
                 multiply ({ synthesisPhases.re[i], synthesisPhases.im[i] }, { peakAdvance.re[i], peakAdvance.im[i] }));
             synthesisPhases.re[i] = phase.re;
