@@ -29,6 +29,8 @@ fi
 allowed=(
     # Cold: a mode switch's end and a non-finite sample forget the state.
     '::(reset|rewind)\(\)$'
+    # Cold: the octave shifter's first frame after a reset clears its phases.
+    '^larchmere::OctaveShifter::startAfresh\(\)$'
     # One step of an octave frame every 32 samples, in a kernel of its own.
     '^larchmere::OctaveShifter::runStep\(int\)$'
     # FFTW's transforms pick their own vector code when the plan is made.

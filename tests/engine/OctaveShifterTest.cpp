@@ -128,27 +128,37 @@ TEST (OctaveShifterTest, AfterAResetTheFirstHopIsExactlySilent)
 }
 
 // A reset forgets the input, phases and overlap lazily, at the next frame;
-// nothing of what was played before may leak into any later output.
+// nothing of what was played before may leak into any later output. The
+// histories differ in what the lowest bins last held: a tone alone, and a
+// tone over a negative offset, which leaves bin 0 a peak of phase pi.
 TEST (OctaveShifterTest, AResetShifterSoundsExactlyLikeANewOne)
 {
-    OctaveShifter used;
-    used.prepare (EngineSpec {});
-    shift (used, test::sine (220.0, kSampleRate, 20 * OctaveShifter::kAnalysisHop + 100, 0.5));
-    used.reset();
+    for (const float offset : { 0.0f, -0.25f })
+    {
+        SCOPED_TRACE ("history offset " + std::to_string (offset));
+        OctaveShifter used;
+        used.prepare (EngineSpec {});
+        auto history = test::sine (220.0, kSampleRate, 20 * OctaveShifter::kAnalysisHop + 100, 0.5);
+        for (auto& x : history)
+            x += offset;
+        shift (used, history);
+        used.reset();
 
-    OctaveShifter fresh;
-    fresh.prepare (EngineSpec {});
+        OctaveShifter fresh;
+        fresh.prepare (EngineSpec {});
 
-    auto chord = test::sine (330.0, kSampleRate, 24 * OctaveShifter::kAnalysisHop, 0.3);
-    const auto fifth = test::sine (495.0, kSampleRate, (int)chord.size(), 0.2);
-    for (size_t i = 0; i < chord.size(); ++i)
-        chord[i] += fifth[i];
+        auto chord = test::sine (330.0, kSampleRate, 24 * OctaveShifter::kAnalysisHop, 0.3);
+        const auto fifth = test::sine (495.0, kSampleRate, (int)chord.size(), 0.2);
+        for (size_t i = 0; i < chord.size(); ++i)
+            chord[i] += fifth[i];
 
-    const auto fromUsed = shift (used, chord);
-    const auto fromFresh = shift (fresh, chord);
-    for (size_t i = 0; i < chord.size(); ++i)
-        ASSERT_EQ (fromUsed[i], fromFresh[i]) << "sample " << i;
+        const auto fromUsed = shift (used, chord);
+        const auto fromFresh = shift (fresh, chord);
+        for (size_t i = 0; i < chord.size(); ++i)
+            ASSERT_EQ (fromUsed[i], fromFresh[i]) << "sample " << i;
+    }
 }
+
 // The energy-weighted centre of a signal, in samples.
 double energyCentre (const std::vector<float>& x)
 {

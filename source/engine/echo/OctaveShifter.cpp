@@ -157,6 +157,10 @@ void OctaveShifter::startAfresh() noexcept
     std::fill (previousAnalysisPhases.im.begin(), previousAnalysisPhases.im.end(), 0.0f);
     std::fill (synthesisPhases.re.begin(), synthesisPhases.re.end(), 1.0f);
     std::fill (synthesisPhases.im.begin(), synthesisPhases.im.end(), 0.0f);
+    // The bins below the first peak lock to bin 0 even when it is not one,
+    // through the lock it had when it last was: that too starts afresh.
+    std::fill (peakLock.re.begin(), peakLock.re.end(), 1.0f);
+    std::fill (peakLock.im.begin(), peakLock.im.end(), 0.0f);
     std::fill (accumulator.begin(), accumulator.end(), 0.0f);
     accumulatorStart = 0;
     startsAfresh = false;
