@@ -175,7 +175,8 @@ SettingFigures measureSetting (const Setting& s, const juce::AudioBuffer<float>&
 
 juce::String rateText (double rate)
 {
-    return juce::String (rate / 1000.0, rate == std::round (rate / 1000.0) * 1000.0 ? 0 : 1) + " kHz";
+    const bool wholeKilohertz = juce::exactlyEqual (rate, std::round (rate / 1000.0) * 1000.0);
+    return juce::String (rate / 1000.0, wholeKilohertz ? 0 : 1) + " kHz";
 }
 
 juce::String number (double value, int decimals = 1)
@@ -336,7 +337,7 @@ bool writePicture (const std::vector<SettingFigures>& all, const juce::File& fil
     std::vector<const SettingFigures*> panels;
     for (const auto& wanted : kPictured)
         for (const auto& f : all)
-            if (f.setting.rate == wanted.rate && f.setting.blockSize == wanted.blockSize)
+            if (juce::exactlyEqual (f.setting.rate, wanted.rate) && f.setting.blockSize == wanted.blockSize)
                 panels.push_back (&f);
 
     juce::Image image (juce::Image::RGB, kWidth, kPanelHeight * int (panels.size()), true);

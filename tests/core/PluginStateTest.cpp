@@ -470,10 +470,16 @@ TEST_F (PluginStateTest, HostileStatesAndPresetDocumentsRestoreAtOnceToTheValues
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, kHangGuardMs);
         EXPECT_NEAR (plainValue (processor, id::delayMix), c.expectedMix, kPlainTolerance);
         const auto snapshot = processor.presetManager.getCurrentPreset().getSnapshot();
-        if (c.expectedMix != kBefore)
+        // A case that keeps the mix where it was is one the restore refuses.
+        const bool restores = ! juce::exactlyEqual (c.expectedMix, kBefore);
+        if (restores)
+        {
             EXPECT_EQ (snapshot.lockedIds.size(), c.expectedLocks);
+        }
         if (c.expectedNameBytes >= 0)
+        {
             EXPECT_EQ (int (snapshot.name.getNumBytesAsUTF8()), c.expectedNameBytes);
+        }
         const auto saved = stateXmlOf (processor);
         ASSERT_NE (saved, nullptr);
         for (int i = 0; i < saved->getNumAttributes(); ++i)
@@ -488,7 +494,7 @@ TEST_F (PluginStateTest, HostileStatesAndPresetDocumentsRestoreAtOnceToTheValues
         bool loaded = false;
         EXPECT_NO_THROW (loaded = processor.presetManager.loadPresetFile (file));
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, kHangGuardMs);
-        EXPECT_EQ (loaded, c.expectedMix != kBefore);
+        EXPECT_EQ (loaded, restores);
         EXPECT_NEAR (plainValue (processor, id::delayMix), c.expectedMix, kPlainTolerance);
     }
 }
