@@ -149,12 +149,13 @@ void PresetBar::timerCallback()
 
 bool PresetBar::pollPreset()
 {
-    const auto modified = presets.getCurrentPreset().isModified();
-    const auto name = presets.getCurrentPreset().getName();
-    if (modified == shownModified && name == shownName)
+    // One reading of the name and the flag together: a host's program change
+    // between two readings would show the new name with the old flag.
+    const auto current = presets.getCurrentPreset().getSnapshot();
+    if (current.modified == shownModified && current.name == shownName)
         return false;
-    shownModified = modified;
-    shownName = name;
+    shownModified = current.modified;
+    shownName = current.name;
     repaint();
     return true;
 }
