@@ -114,11 +114,14 @@ inline double largest (const std::vector<double>& values)
 // Block by block, the fastest of repeated identical runs: the processor does
 // the same work in each, so this keeps the code's own slow blocks (a switch,
 // a frame of the octave shifter) and drops most of the machine's hiccups,
-// which land on different blocks each time.
+// which land on different blocks each time. A block that reads as taking no
+// time at all is the thread clock of a virtual machine not moving on, not a
+// fast block, so it counts only until a run gives it a real time.
 inline void keepFastest (std::vector<double>& fastest, const std::vector<double>& times)
 {
     for (size_t b = 0; b < fastest.size() && b < times.size(); ++b)
-        fastest[b] = std::min (fastest[b], times[b]);
+        if (times[b] > 0.0 && (fastest[b] <= 0.0 || times[b] < fastest[b]))
+            fastest[b] = times[b];
 }
 
 // The command line of the processor benchmarks: seconds of audio per case,
