@@ -194,7 +194,8 @@ void OctaveShifter::analyse() noexcept
         const float m = std::sqrt (re * re + im * im);
         // A bin without energy has phase 0, as atan2 (0, 0) gives. Every
         // value is worked out and then chosen from, so the loop has no
-        // branch and runs in vector lanes.
+        // branch and runs in vector lanes (this file builds without trapping
+        // maths for it: see cmake/Plugin.cmake).
         const bool hasPhase = m > 0.0f;
         const float inverse = 1.0f / (hasPhase ? m : 1.0f);
         const float unitRe = re * inverse;
