@@ -3,12 +3,15 @@
 // median of several repeats. Then where in the hop one shifter's work falls:
 // every sample's call timed on its own, the median per position in the hop
 // over many hops, listed where it stands out from the plain samples (the
-// positions where a step of the frame runs).
+// positions where a step of the frame runs). Runs with denormals flushed,
+// as the audio thread does.
 
 #include "engine/echo/OctaveShifter.h"
 #include "engine/shared/EngineConstants.h"
 
 #include "helpers/ThreadCpuTime.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,6 +67,7 @@ void printStepCosts (const std::vector<float>& input)
 
 int main()
 {
+    const juce::ScopedNoDenormals asOnTheAudioThread;
     constexpr double kSampleRate = 48000.0;
     constexpr int kChannels = 2;
     constexpr int kRepeats = 7;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -594,6 +596,101 @@ TEST (NonFinite, FullFeedbackWithALoudInputStaysBoundedForAMinute)
     // the tape model's makeup and filters may overshoot that a little.
     EXPECT_LT (peak, 4.0f);
 }
+
+struct OctaveCase
+{
+    const char* preset;
+    double sampleRate;
+};
+
+void PrintTo (const OctaveCase& octaveCase, std::ostream* os)
+{
+    *os << octaveCase.preset << " at " << octaveCase.sampleRate << " Hz";
+}
+
+class OctavePresetClicks : public ::testing::TestWithParam<OctaveCase>
+{
+};
+
+// Full-scale clicks in silence, the same on both sides, a second and a bit
+// apart so that each falls elsewhere on both shifters' frame grids (the two
+// channels' shifters work on grids half a hop apart), and the train starts
+// at several places. After every click both channels still echo: each as
+// loud as after the first click or louder (the feedback only adds), and the
+// two within a few dB of each other (the presets are symmetric but for the
+// spread, whose early left and late right put up to 6 dB between the sides
+// over one window). Nothing is ever non-finite. A click in silence once
+// left one channel's shifter with phasors off the unit circle that grew
+// until they were no numbers, and that channel's echo fell 15 dB, to the
+// other side's crossfeed alone, for good.
+TEST_P (OctavePresetClicks, EveryClickEchoesOnBothChannels)
+{
+    constexpr int kClicks = 7;
+    constexpr double kSpacingSeconds = 1.0 + 61.0 / 48000.0;
+    constexpr double kMostChannelDifferenceDb = 8.0;
+    constexpr double kMostFallSinceFirstDb = 6.0;
+    constexpr size_t kSkipAfterClick = 200; // the dry click and its first samples
+    const auto [presetName, rate] = GetParam();
+
+    for (const double firstClickSeconds : { 0.45, 0.5, 0.7 })
+    {
+        SCOPED_TRACE ("first click at " + std::to_string (firstClickSeconds) + " s");
+        ProcessorHarness h;
+        auto& presets = h.processor.presetManager;
+        int index = -1;
+        for (int i = 0; i < presets.getNumFactoryPresets(); ++i)
+            if (presets.getFactoryPresets()[size_t (i)].name == presetName)
+                index = i;
+        ASSERT_GE (index, 0);
+        presets.applyFactory (index);
+        h.prepare (rate);
+
+        const auto spacing = size_t (std::lround (kSpacingSeconds * rate));
+        const auto first = size_t (std::lround (firstClickSeconds * rate));
+        auto signal = h.silence (2, firstClickSeconds + kClicks * kSpacingSeconds);
+        for (int k = 0; k < kClicks; ++k)
+            signal[0][first + size_t (k) * spacing] = signal[1][first + size_t (k) * spacing] = 1.0f;
+        h.process (signal);
+
+        for (const auto& channel : signal)
+            for (const auto x : channel)
+                ASSERT_TRUE (std::isfinite (x));
+        // What follows each click up to the next, from the second click on
+        // (the first one's echo may come after its window at long delays).
+        auto levelAfter = [&] (int k, int channel)
+        {
+            const auto from = first + size_t (k) * spacing + kSkipAfterClick;
+            const auto to = first + size_t (k + 1) * spacing;
+            return toDb (rms (signal[size_t (channel)], from, to));
+        };
+        for (int k = 1; k < kClicks; ++k)
+        {
+            SCOPED_TRACE ("after click " + std::to_string (k));
+            EXPECT_NEAR (levelAfter (k, 0), levelAfter (k, 1), kMostChannelDifferenceDb);
+            for (int channel = 0; channel < 2; ++channel)
+                EXPECT_GT (levelAfter (k, channel), levelAfter (1, channel) - kMostFallSinceFirstDb)
+                    << "channel " << channel;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetsAndRates,
+                          OctavePresetClicks,
+                          ::testing::Values (OctaveCase { "Octave Shimmer", 44100.0 },
+                                             OctaveCase { "Octave Shimmer", 48000.0 },
+                                             OctaveCase { "Octave Shimmer", 96000.0 },
+                                             OctaveCase { "Octave Bloom", 44100.0 },
+                                             OctaveCase { "Octave Bloom", 48000.0 },
+                                             OctaveCase { "Octave Bloom", 96000.0 },
+                                             OctaveCase { "Octave Slap", 44100.0 },
+                                             OctaveCase { "Octave Slap", 48000.0 },
+                                             OctaveCase { "Octave Slap", 96000.0 }),
+                          [] (const auto& caseInfo)
+                          {
+                              // "Octave Bloom" at 48 kHz: Bloom_48000
+                              return std::string (caseInfo.param.preset).substr (std::strlen ("Octave ")) + "_" +
+                                     std::to_string (int (caseInfo.param.sampleRate));
+                          });
 
 TEST (Buffers, EmptyBlocksAndChannelLessBuffersChangeNothing)
 {

@@ -3,16 +3,23 @@
 // until the next frame, and from then on the shifter sounds exactly like a
 // new one; the octave of a burst comes out where the engine, which feeds the
 // shifter kLatencySamples ahead, expects it, whichever half of the hop the
-// shifter's frames are worked on in.
+// shifter's frames are worked on in; and frames it cannot read (a click in
+// silence, DC, bins too small to square, values that are no numbers) leave
+// it finite and playing on.
 
 #include "engine/echo/OctaveShifter.h"
 
 #include "helpers/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <limits>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace larchmere
@@ -127,20 +134,207 @@ TEST (OctaveShifterTest, AfterAResetTheFirstHopIsExactlySilent)
         ASSERT_EQ (after[(size_t)i], 0.0f) << "sample " << i;
 }
 
+// Signals whose frames a phase vocoder may not read: no peak stands out, the
+// spectrum is flat or empty, or bins sit so low that their squares fall
+// below the smallest normal float (flushed to zero on the audio thread, as
+// here). The last is what an echo's heavily filtered tail looks like.
+struct StartCase
+{
+    const char* name;
+    int hopStart;
+};
+
+struct HardSignal
+{
+    const char* name;
+    std::vector<float> (*make)();
+};
+
+constexpr int kHardSignalLength = 24 * OctaveShifter::kAnalysisHop;
+
+std::vector<float> clickTrain()
+{
+    std::vector<float> x (kHardSignalLength, 0.0f);
+    for (size_t i = 300; i < x.size(); i += 997)
+        x[i] = 1.0f;
+    return x;
+}
+
+std::vector<float> directCurrent()
+{
+    return std::vector<float> (kHardSignalLength, 0.5f);
+}
+
+std::vector<float> fullScaleNoiseBursts()
+{
+    juce::Random random (7);
+    std::vector<float> x (kHardSignalLength, 0.0f);
+    for (size_t i = 0; i < x.size(); ++i)
+        if (i % 3000 < 700)
+            x[i] = random.nextBool() ? 1.0f : -1.0f;
+    return x;
+}
+
+// White noise through eight one-pole low-passes at 100 Hz: the spectrum
+// falls by about 48 dB an octave, through 1e-19 and on down to nothing.
+std::vector<float> steeplyFallingSpectrum()
+{
+    constexpr int kPoles = 8;
+    const double coefficient = std::exp (-2.0 * kPi * 100.0 / kSampleRate);
+    juce::Random random (11);
+    double state[kPoles] {};
+    std::vector<float> x (kHardSignalLength);
+    for (auto& sample : x)
+    {
+        double v = random.nextFloat() * 2.0 - 1.0;
+        for (auto& s : state)
+            v = s = (1.0 - coefficient) * v + coefficient * s;
+        sample = float (v);
+    }
+    const auto peak = test::peakAbs (x.data(), int (x.size()));
+    for (auto& sample : x)
+        sample = float (sample * 0.5 / peak);
+    return x;
+}
+
+std::vector<float> noiseNearTheSmallestSquares()
+{
+    juce::Random random (13);
+    std::vector<float> x (kHardSignalLength);
+    for (auto& sample : x)
+        sample = (random.nextFloat() * 2.0f - 1.0f) * 3.0e-21f;
+    return x;
+}
+
+std::vector<float> toneWithNonFiniteSamples()
+{
+    auto x = test::sine (220.0, kSampleRate, kHardSignalLength, 0.5);
+    x[1000] = std::numeric_limits<float>::quiet_NaN();
+    x[5000] = std::numeric_limits<float>::infinity();
+    return x;
+}
+
+void PrintTo (const HardSignal& signal, std::ostream* os)
+{
+    *os << signal.name;
+}
+
+void PrintTo (const StartCase& start, std::ostream* os)
+{
+    *os << start.name;
+}
+
+const HardSignal kHardSignals[] = {
+    { "clickTrain", clickTrain },
+    { "directCurrent", directCurrent },
+    { "fullScaleNoiseBursts", fullScaleNoiseBursts },
+    { "steeplyFallingSpectrum", steeplyFallingSpectrum },
+    { "noiseNearTheSmallestSquares", noiseNearTheSmallestSquares },
+    { "toneWithNonFiniteSamples", toneWithNonFiniteSamples },
+};
+
+double largestFinite (const std::vector<float>& x)
+{
+    double largest = 0.0;
+    for (auto v : x)
+        if (std::isfinite (v))
+            largest = std::max (largest, double (std::abs (v)));
+    return largest;
+}
+
+// Every output sample is finite and no louder than a few times the input's
+// peak: a phasor that left the unit circle grew without bound within a few
+// frames, and then every sample was infinite or not a number.
+void expectFiniteAndBounded (const std::vector<float>& output, double inputPeak)
+{
+    constexpr double kMostGain = 4.0;
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_TRUE (std::isfinite (output[i]) && std::abs (output[i]) <= kMostGain * inputPeak)
+            << "sample " << i << " is " << output[i] << " (input peak " << inputPeak << ")";
+}
+
+class OctaveShifterHardSignals : public ::testing::TestWithParam<std::tuple<HardSignal, StartCase>>
+{
+};
+
+// Each hard signal, on both frame grids, then a tone: the output stays finite
+// and bounded throughout, and the shifter plays on, the tone coming out an
+// octave up at its level as from a new shifter.
+TEST_P (OctaveShifterHardSignals, FramesItCannotReadLeaveItPlayingOn)
+{
+    const juce::ScopedNoDenormals audioThreadFloats;
+    const auto& [signal, start] = GetParam();
+    OctaveShifter shifter;
+    shifter.prepare (EngineSpec {}, start.hopStart);
+
+    const auto hard = signal.make();
+    expectFiniteAndBounded (shift (shifter, hard), largestFinite (hard));
+
+    const auto tone = test::sine (220.0, kSampleRate, 48 * OctaveShifter::kAnalysisHop, 0.5);
+    const auto after = shift (shifter, tone);
+    // Its first frames still hold the end of the hard signal.
+    expectFiniteAndBounded (after, std::max (largestFinite (hard), largestFinite (tone)));
+    const auto result = measureTone (tone, after);
+    EXPECT_NEAR (result.levelDifferenceDb, 0.0, 1.0);
+    EXPECT_NEAR (result.peakFrequency, 440.0, 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    SignalsAndGrids,
+    OctaveShifterHardSignals,
+    ::testing::Combine (::testing::ValuesIn (kHardSignals),
+                        ::testing::Values (StartCase { "onTheHop", 0 },
+                                           StartCase { "staggered", OctaveShifter::kStaggeredStart })),
+    [] (const auto& caseInfo)
+    { return std::string (std::get<0> (caseInfo.param).name) + "_" + std::get<1> (caseInfo.param).name; });
+
+// One click in silence, at every place within a hop and on both grids: its
+// frames have a flat spectrum (no bin stands out, every bin ties) or, before
+// the click reaches the window, nothing at all.
+TEST (OctaveShifterTest, ALoneClickAnywhereInAHopComesOutFiniteAndBounded)
+{
+    const juce::ScopedNoDenormals audioThreadFloats;
+    for (const int hopStart : { 0, OctaveShifter::kStaggeredStart })
+    {
+        OctaveShifter shifter;
+        shifter.prepare (EngineSpec {}, hopStart);
+        for (int offset = 0; offset < OctaveShifter::kAnalysisHop; ++offset)
+        {
+            SCOPED_TRACE ("hop start " + std::to_string (hopStart) + ", click at " + std::to_string (offset));
+            shifter.reset();
+            std::vector<float> input (12 * OctaveShifter::kAnalysisHop, 0.0f);
+            input[size_t (OctaveShifter::kAnalysisHop + offset)] = 1.0f;
+            expectFiniteAndBounded (shift (shifter, input), 1.0);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // A reset forgets the input, phases and overlap lazily, at the next frame;
 // nothing of what was played before may leak into any later output. The
 // histories differ in what the lowest bins last held: a tone alone, and a
-// tone over a negative offset, which leaves bin 0 a peak of phase pi.
+// tone over a negative offset, which leaves bin 0 a peak of phase pi; and
+// the hard signals above leave whatever they leave.
 TEST (OctaveShifterTest, AResetShifterSoundsExactlyLikeANewOne)
 {
+    const juce::ScopedNoDenormals audioThreadFloats;
+    std::vector<std::pair<std::string, std::vector<float>>> histories;
     for (const float offset : { 0.0f, -0.25f })
     {
-        SCOPED_TRACE ("history offset " + std::to_string (offset));
-        OctaveShifter used;
-        used.prepare (EngineSpec {});
         auto history = test::sine (220.0, kSampleRate, 20 * OctaveShifter::kAnalysisHop + 100, 0.5);
         for (auto& x : history)
             x += offset;
+        histories.emplace_back ("tone with offset " + std::to_string (offset), history);
+    }
+    for (const auto& signal : kHardSignals)
+        histories.emplace_back (signal.name, signal.make());
+
+    for (const auto& [name, history] : histories)
+    {
+        SCOPED_TRACE ("history: " + name);
+        OctaveShifter used;
+        used.prepare (EngineSpec {});
         shift (used, history);
         used.reset();
 
@@ -171,12 +365,6 @@ double energyCentre (const std::vector<float>& x)
     }
     return energy > 0.0 ? weighted / energy : 0.0;
 }
-
-struct StartCase
-{
-    const char* name;
-    int hopStart;
-};
 
 class OctaveShifterTiming : public ::testing::TestWithParam<StartCase>
 {

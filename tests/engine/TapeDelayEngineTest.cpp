@@ -4,7 +4,8 @@
 // the reverse recordings, the octave shifters or the diffusers may come back
 // as the new echoes reach the old material's boundary. And the engine's two
 // builds of its loops (baseline and AVX2/FMA) must sound the same in every
-// mode but for rounding.
+// mode but for rounding. A value that is no number on the loop is reported,
+// and a rewind brings the engine back from it.
 
 #include "engine/echo/TapeDelayEngine.h"
 #include "engine/shared/EngineConstants.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,11 @@ struct ResetCase
     int heads;
 };
 
+void PrintTo (const ResetCase& resetCase, std::ostream* os)
+{
+    *os << resetCase.name;
+}
+
 class EngineReset : public ::testing::TestWithParam<ResetCase>
 {
 };
@@ -116,6 +124,48 @@ auto caseName (const ::testing::TestParamInfo<ResetCase>& caseInfo)
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineReset, kModeCases, caseName);
+
+class EngineNonFinite : public ::testing::TestWithParam<ResetCase>
+{
+};
+
+// A value that is no number on the loop is reported, in every mode: the
+// tape machine's filters would otherwise keep it and that channel would fall
+// silent for good with nothing non-finite coming out. After the rewind the
+// processor then makes, the engine sounds exactly as a fresh one. The value
+// is fed in here, past the processor's own input check; what the engine
+// outputs meanwhile is the processor's to check, as it checks every sample.
+TEST_P (EngineNonFinite, IsReportedAndARewindBringsBothChannelsBack)
+{
+    const auto& param = GetParam();
+    TapeDelayEngine engine;
+    prepareWithSettings (engine, param.mode, param.heads);
+
+    auto poisoned = music (int (1.0 * kSampleRate) / kBlock * kBlock, 4u);
+    poisoned.left[1000] = std::numeric_limits<float>::quiet_NaN();
+    bool reported = false;
+    for (int start = 0; start + kBlock <= int (poisoned.left.size()); start += kBlock)
+    {
+        float* channels[2] = { poisoned.left.data() + start, poisoned.right.data() + start };
+        engine.process (channels, 2, kBlock, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+        reported = reported || engine.foundNonFiniteTape();
+    }
+    EXPECT_TRUE (reported);
+
+    engine.rewind();
+    TapeDelayEngine fresh;
+    prepareWithSettings (fresh, param.mode, param.heads);
+    const auto after = music (int (1.5 * kSampleRate) / kBlock * kBlock, 5u);
+    const auto fromEngine = run (engine, after);
+    const auto fromFresh = run (fresh, after);
+    for (size_t i = 0; i < after.left.size(); ++i)
+    {
+        ASSERT_EQ (fromEngine.left[i], fromFresh.left[i]) << "left, sample " << i;
+        ASSERT_EQ (fromEngine.right[i], fromFresh.right[i]) << "right, sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, EngineNonFinite, kModeCases, caseName);
 
 class EngineBuilds : public ::testing::TestWithParam<ResetCase>
 {

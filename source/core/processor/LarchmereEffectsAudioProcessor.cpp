@@ -211,6 +211,7 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
                        { ParameterMapping::wetGain (mix0), ParameterMapping::wetGain (mix1) });
 
     delayDuckAmount.store (mapping.isEchoOn() ? tapeDelay.getDuckAmount() : 0.0f, std::memory_order_relaxed);
+    sawNonFinite = sawNonFinite || tapeDelay.foundNonFiniteTape();
 
     // The output level acts on the processed signal only; the bypass
     // crossfades from that to the untouched input.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace larchmere
@@ -15,6 +16,21 @@ constexpr int kPeakReach = 2; // a peak beats its two neighbours on each side
 // takes the one below.
 constexpr int kNoPeakAbove = 3 * OctaveShifter::kNumBins;
 constexpr float kOverlapGain = 2.0f / 3.0f; // Hann x Hann at a quarter-frame hop sums to 1.5
+// A bin's phasor is its value over its magnitude. Squared, a part below about
+// 1e-19 falls under the smallest normal float and is lost (flushed to zero
+// on the audio thread): the magnitude then misses it and the phasor comes
+// out longer than one, up to sqrt 2. Such bins are common (the top of a
+// spectrum that the tape and the cuts have filtered, a click in silence),
+// and a peak's phasor, turned by that error squared frame after frame, grew
+// without bound. A bin whose squared magnitude is below this, a magnitude
+// under 1e-15 (some 300 dB below full scale), keeps its magnitude but takes
+// phase 0 instead; a bin above it has parts whose squares lose nothing that
+// counts.
+constexpr float kSmallestPower = 0x1p-100f;
+// Where renormalise gives a phasor up: far outside any rounding error, well
+// inside where its Newton step still converges.
+constexpr float kLowestSquaredLength = 0.5f;
+constexpr float kHighestSquaredLength = 1.5f;
 constexpr int kOutputBlockSize = OctaveShifter::kAnalysisHop;
 static_assert (OctaveShifter::kStaggeredStart + OctaveShifter::kSpreadSamples == OctaveShifter::kAnalysisHop,
                "a staggered pair's steps fill each other's gaps");
@@ -45,10 +61,20 @@ inline Complex conjugate (Complex a) noexcept
 // Back onto the unit circle: one Newton step of 1 / sqrt (|z|^2) about 1,
 // which squares a magnitude error of e into about e^2, so a phasor turned
 // frame after frame for hours cannot drift off the circle.
+//
+// The step only converges from near the circle: from a squared length past 3
+// it overshoots, and past 5 each frame throws the phasor further out until it
+// is no number at all, which the inverse transform would spread over every
+// sample of every frame after. Every phasor the frames make is within a few
+// rounding steps of unit length, so the fallback is never chosen unless
+// something upstream has gone wrong; then the peak starts again at phase 0
+// and the shifter plays on.
 inline Complex renormalise (Complex z) noexcept
 {
-    const auto scale = 1.5f - 0.5f * (z.re * z.re + z.im * z.im);
-    return { z.re * scale, z.im * scale };
+    const auto lengthSquared = z.re * z.re + z.im * z.im;
+    const auto scale = 1.5f - 0.5f * lengthSquared;
+    const bool nearTheCircle = lengthSquared > kLowestSquaredLength && lengthSquared < kHighestSquaredLength;
+    return { nearTheCircle ? z.re * scale : 1.0f, nearTheCircle ? z.im * scale : 0.0f };
 }
 
 // a where the mask is all ones, b where it is zero: a choice the compiler
@@ -191,16 +217,20 @@ void OctaveShifter::analyse() noexcept
     {
         const float re = spectrum[2 * k];
         const float im = spectrum[2 * k + 1];
-        const float m = std::sqrt (re * re + im * im);
-        // A bin without energy has phase 0, as atan2 (0, 0) gives. Every
-        // value is worked out and then chosen from, so the loop has no
-        // branch and runs in vector lanes (this file builds without trapping
-        // maths for it: see cmake/Plugin.cmake).
-        const bool hasPhase = m > 0.0f;
+        const float power = re * re + im * im;
+        const float m = std::sqrt (power);
+        // A bin without energy has phase 0, as atan2 (0, 0) gives, and so
+        // has one too small for its phase to be measured (see
+        // kSmallestPower); one that is not a finite number is read as
+        // empty. Every value is worked out and then chosen from, so the loop
+        // has no branch and runs in vector lanes (this file builds without
+        // trapping maths for it: see cmake/Plugin.cmake).
+        const bool finite = power <= std::numeric_limits<float>::max();
+        const bool hasPhase = finite && power >= kSmallestPower;
         const float inverse = 1.0f / (hasPhase ? m : 1.0f);
         const float unitRe = re * inverse;
         const float unitIm = im * inverse;
-        magnitude[k] = m;
+        magnitude[k] = finite ? m : 0.0f;
         phaseRe[k] = hasPhase ? unitRe : 1.0f;
         phaseIm[k] = hasPhase ? unitIm : 0.0f;
     }
@@ -351,8 +381,13 @@ void OctaveShifter::decimateOldestHop() noexcept
 {
     float* hop = accumulator.data() + accumulatorStart;
     float* next = outputBlocks[1 - readBlock].data();
+    // A frame that overflowed (only input far beyond full scale can make
+    // one) leaves silence rather than an infinity for the diffusers to keep.
     for (int i = 0; i < kOutputBlockSize; ++i)
-        next[i] = (hop[2 * i] + hop[2 * i + 1]) * 0.5f;
+    {
+        const float y = (hop[2 * i] + hop[2 * i + 1]) * 0.5f;
+        next[i] = std::abs (y) <= std::numeric_limits<float>::max() ? y : 0.0f;
+    }
     std::fill (hop, hop + kSynthesisHop, 0.0f);
     accumulatorStart = (accumulatorStart + kSynthesisHop) % kAccumulatorSize;
 }

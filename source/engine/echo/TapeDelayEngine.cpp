@@ -147,6 +147,7 @@ void TapeDelayEngine::process (float* const* channels, int numChannels, int n, R
     if (nc <= 0 || n <= 0)
         return;
     n = std::min (n, maximumBlock);
+    replacedNonFiniteTape = false;
 
     cutFilter.update (n, false);
 
@@ -168,6 +169,7 @@ void TapeDelayEngine::process (float* const* channels, int numChannels, int n, R
         recordReverseInput (channels, nc, n, on);
 
     readHeads (nc, n);
+    replaceNonFiniteReads (nc, n);
     runTapeMachine (nc, n);
     writeAndMix (channels, nc, n, on, dry, wet);
     detectIdle (n, on);
@@ -250,6 +252,26 @@ void TapeDelayEngine::readSamples (int nc, int n) noexcept
         if (currentMode == DelayMode::reverse)
             reverseGrains.advancePhase (currentDelay);
     }
+}
+
+// The tape machine's saturation turns a value that is no number into
+// silence, but its filters before it would keep that value and silence the
+// channel for good with nothing non-finite ever coming out. So what the
+// heads and the mode units read is checked here, before it reaches them.
+void TapeDelayEngine::replaceNonFiniteReads (int nc, int n) noexcept
+{
+    bool allFinite = true;
+    for (int c = 0; c < nc; ++c)
+        for (int j = 0; j < n; ++j)
+            allFinite &= isFinite (wetScratch[size_t (c)][size_t (j)]);
+    if (allFinite) [[likely]]
+        return;
+
+    for (int c = 0; c < nc; ++c)
+        for (int j = 0; j < n; ++j)
+            if (! isFinite (wetScratch[size_t (c)][size_t (j)]))
+                wetScratch[size_t (c)][size_t (j)] = 0.0f;
+    replacedNonFiniteTape = true;
 }
 
 void TapeDelayEngine::runTapeMachine (int nc, int n) noexcept
@@ -352,7 +374,10 @@ void TapeDelayEngine::mixSamples (float* const* channels, int nc, int n, Ramp on
         {
             auto yc = float (shaped[c]) * modeFade;
             if (! isFinite (yc))
+            {
                 yc = 0.0f;
+                replacedNonFiniteTape = true;
+            }
             y[c] = yc;
             tapePeak = std::max (tapePeak, std::abs (yc));
         }

@@ -86,6 +86,12 @@ public:
     void skipRampsToTargets() noexcept;
 
     float getDuckAmount() const noexcept { return ducker.getAmount(); }
+
+    // Whether the last process() found a sample on its way round the loop
+    // that was not a finite number (and went on with 0 instead). Whatever
+    // made it may still sit in a state on the loop, where it would silence
+    // that channel for good: the caller rewinds the engine after its block.
+    bool foundNonFiniteTape() const noexcept { return replacedNonFiniteTape; }
     double getSampleRate() const noexcept { return sampleRate; }
 
 private:
@@ -96,6 +102,7 @@ private:
     void readHeads (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline void readSamples (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
+    void replaceNonFiniteReads (int nc, int n) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline void
     writeFeedback (int nc, const float* input, const float* y, float fb, float on, bool isPingPong) noexcept;
@@ -150,6 +157,7 @@ private:
     int silentSamples = 0;
     int idleAfterSamples = 0;
     float tapePeak = 0.0f;
+    bool replacedNonFiniteTape = false;
     float makeup = 1.0f;
 };
 } // namespace larchmere
