@@ -21,7 +21,7 @@ fuzz_dir=${LARCHMERE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
 # The fuzz targets (tests/fuzz/targets/<name>.cpp), each with its corpus in
 # tests/fuzz/corpus/<name>/: run by scripts/test-hostile.sh, their corpora
 # replayed by scripts/test-sanitizers.sh.
-fuzz_targets=(StateBlob PresetFile LayoutJson CutText RenderSet AudioFile Vst3State)
+fuzz_targets=(StateBlob PresetFile LayoutJson CutText RenderSet AudioFile Vst3State OctaveFrames)
 
 configure_fuzz_build() {
     CC=clang CXX=clang++ cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -2,8 +2,9 @@
 # Hostile hosts and hostile files, each in a build folder of its own:
 #  - the coverage-guided fuzzers (Clang's libFuzzer with AddressSanitizer and
 #    UBSan) for the state blob, preset files, the faceplate layout, the typed
-#    cut text, larchmere-render's --set values and whole component states
-#    through the built VST3's wrapper, each for a bounded number
+#    cut text, larchmere-render's --set values, whole component states
+#    through the built VST3's wrapper and what the octave shifter may be fed
+#    from the tape, each for a bounded number
 #    of inputs starting from the committed corpus in tests/fuzz/corpus/;
 #  - the thread stress test built with ThreadSanitizer.
 # Any crash, sanitizer report or broken promise fails the script; the
@@ -31,11 +32,19 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A target whose one input is a whole signal through an engine unit runs a
+# tenth as many: under the sanitizers each costs some 200 times a parser's.
+runs_for() {
+    case "$1" in
+        OctaveFrames) echo $((fuzz_runs / 10)) ;;
+        *) echo "$fuzz_runs" ;;
+    esac
+}
 for name in "${fuzzers[@]}"; do
     # New inputs go to the scratch folder; the committed corpus is only read.
     mkdir -p "$scratch/$name"
     log="$scratch/$name.log"
-    if ! "$fuzz_dir/fuzz_$name" -runs="$fuzz_runs" -seed=1 -timeout=10 -print_final_stats=1 \
+    if ! "$fuzz_dir/fuzz_$name" -runs="$(runs_for "$name")" -seed=1 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$scratch/$name-" "$scratch/$name" "$repo_root/tests/fuzz/corpus/$name" > "$log" 2>&1; then
         tail -n 60 "$log"
         kept="$repo_root/build-fuzz-failures"

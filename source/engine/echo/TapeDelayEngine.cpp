@@ -264,7 +264,7 @@ void TapeDelayEngine::replaceNonFiniteReads (int nc, int n) noexcept
     for (int c = 0; c < nc; ++c)
         for (int j = 0; j < n; ++j)
             allFinite &= isFinite (wetScratch[size_t (c)][size_t (j)]);
-    if (allFinite) [[likely]]
+    if (allFinite)
         return;
 
     for (int c = 0; c < nc; ++c)
