@@ -136,10 +136,13 @@ juce::Font PresetBar::makeFont (const juce::Typeface::Ptr& typeface, float heigh
 
 juce::String PresetBar::getShownName() const
 {
-    const auto name = presets.getCurrentPreset().getName();
-    if (name.isEmpty())
+    // The name and the star from one reading, taken now: a host's program
+    // change since the last poll must not pair the new name with the old
+    // preset's star. The poll only finds out when to repaint.
+    const auto current = presets.getCurrentPreset().getSnapshot();
+    if (current.name.isEmpty())
         return kNoPresetText;
-    return shownModified ? name + kModifiedSuffix : name;
+    return current.modified ? current.name + kModifiedSuffix : current.name;
 }
 
 void PresetBar::timerCallback()
@@ -149,8 +152,7 @@ void PresetBar::timerCallback()
 
 bool PresetBar::pollPreset()
 {
-    // One reading of the name and the flag together: a host's program change
-    // between two readings would show the new name with the old flag.
+    // Repaints when what the name box shows has changed since the last look.
     const auto current = presets.getCurrentPreset().getSnapshot();
     if (current.modified == shownModified && current.name == shownName)
         return false;

@@ -4,9 +4,9 @@
 // step arrows, "SAVE", the "···" menu and the "?" that opens the help panel.
 // It draws everything itself, like a printed label, and keeps no preset data
 // of its own: a click runs one of PresetBarActions, which works on the
-// PresetManager, and the bar only shows the outcome. The current name is
-// read at paint time; whether it is modified is polled, because parameters
-// change from the host's threads too.
+// PresetManager, and the bar only shows the outcome. The current name and
+// whether it is modified are read together at paint time; a poll repaints
+// when they change, because parameters change from the host's threads too.
 
 #include "presets/bar/Palette.h"
 #include "presets/bar/PresetBarActions.h"
@@ -72,7 +72,7 @@ public:
     PresetBarActions& getActions() noexcept { return actions; }
 
     // What the name box shows: the current preset's name, " *" after it when
-    // it was seen modified, or "—" when there is no current preset.
+    // it is modified, or "—" when there is no current preset.
     juce::String getShownName() const;
 
     Zone getZoneAt (juce::Point<float> position) const;

@@ -127,8 +127,20 @@ TEST_F (PresetBarTest, ShowsADashTheNameAndAStarOnceModified)
     EXPECT_EQ (bar->getShownName(), "Dub Echo *");
 
     // A host program change reaches the bar the same way.
-    manager().setCurrentProgram (1);
+    processor.setCurrentProgram (1);
     runMessageLoop (PresetBar::kPollIntervalMs + 100);
+    EXPECT_EQ (bar->getShownName(), "Slapback");
+}
+
+TEST_F (PresetBarTest, AHostProgramChangeNeverShowsTheNewNameWithTheOldStar)
+{
+    manager().applyFactory (4);
+    setPlainValue (processor, id::delayFeedback, 90.0f);
+    runMessageLoop (PresetBar::kPollIntervalMs + 100);
+    ASSERT_EQ (bar->getShownName(), "Dub Echo *");
+
+    // The host selects a program between two polls.
+    processor.setCurrentProgram (1);
     EXPECT_EQ (bar->getShownName(), "Slapback");
 }
 
