@@ -93,7 +93,7 @@ struct PresetBar::Geometry
 PresetBar::PresetBar (PresetManager& presetManager, juce::Typeface::Ptr faceplateTypeface)
     : presets (presetManager)
     , typeface (std::move (faceplateTypeface))
-    , actions (presetManager, *this, [this] { actionDone(); })
+    , actions (presetManager, *this, editorItems, [this] { actionDone(); })
 {
     setTitle ("Presets");
     setRepaintsOnMouseActivity (true);
@@ -105,7 +105,7 @@ PresetBar::~PresetBar() = default;
 
 void PresetBar::setSizeChoices (std::vector<int> percents, std::function<void (int)> onChoice)
 {
-    actions.setSizeChoices (std::move (percents), std::move (onChoice));
+    editorItems.setSizeChoices (std::move (percents), std::move (onChoice));
 }
 
 void PresetBar::addTip (const juce::String& gesture, const juce::String& effect)

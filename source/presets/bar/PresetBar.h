@@ -8,6 +8,7 @@
 // whether it is modified are read together at paint time; a poll repaints
 // when they change, because parameters change from the host's threads too.
 
+#include "presets/bar/EditorMenuItems.h"
 #include "presets/bar/Palette.h"
 #include "presets/bar/PresetBarActions.h"
 #include "presets/library/PresetManager.h"
@@ -57,13 +58,13 @@ public:
 
     // Filled in by the editor once, after construction.
     void setSizeChoices (std::vector<int> percents, std::function<void (int)> onChoice);
-    void setSizePercent (int percent) { actions.setSizePercent (percent); }
-    void setVersionText (const juce::String& text) { actions.setVersionText (text); }
+    void setSizePercent (int percent) { editorItems.setSizePercent (percent); }
+    void setVersionText (const juce::String& text) { editorItems.setVersionText (text); }
     void addTip (const juce::String& gesture, const juce::String& effect);
     void addHelpSection (const juce::String& title, std::vector<HelpRow> rows);
 
-    int getSizePercent() const noexcept { return actions.getSizePercent(); }
-    const juce::String& getVersionText() const noexcept { return actions.getVersionText(); }
+    int getSizePercent() const noexcept { return editorItems.getSizePercent(); }
+    const juce::String& getVersionText() const noexcept { return editorItems.getVersionText(); }
     const std::vector<Tip>& getTips() const noexcept { return tips; }
     const std::vector<HelpSection>& getHelpSections() const noexcept { return helpSections; }
 
@@ -114,6 +115,7 @@ private:
 
     PresetManager& presets;
     juce::Typeface::Ptr typeface;
+    EditorMenuItems editorItems; // before the actions, which use it
     PresetBarActions actions;
     std::vector<Tip> tips;
     std::vector<HelpSection> helpSections;

@@ -12,6 +12,7 @@ namespace
 {
 using namespace larchmere;
 using namespace larchmere::test;
+using larchmere::presets::EditorMenuItems;
 using larchmere::presets::PresetBar;
 using larchmere::presets::PresetBarActions;
 using larchmere::presets::PresetManager;
@@ -467,7 +468,7 @@ TEST_F (PresetBarTest, MoreMenuListsVersionActionsAndSizesOnlyWhenGiven)
         EXPECT_EQ (texts, c.texts);
         if (c.version.isNotEmpty())
         {
-            EXPECT_EQ (lines[0].id, PresetBarActions::kVersionItem);
+            EXPECT_EQ (lines[0].id, EditorMenuItems::kVersionItem);
             EXPECT_FALSE (lines[0].enabled);
         }
     }
@@ -548,7 +549,7 @@ TEST_F (PresetBarTest, AnswersAfterTheBarIsDeletedDoNothing)
 
     log.menus[0].onChoice (5);
     log.menus[1].onChoice (PresetBarActions::kShowFolderItem);
-    log.menus[1].onChoice (PresetBarActions::kSizeItemBase + 150);
+    log.menus[1].onChoice (EditorMenuItems::kSizeItemBase + 150);
     log.menus[1].onChoice (PresetBarActions::kSaveAsItem);
     log.boxes[0].onButton (1); // replace "Other"
     log.boxes[1].onButton (1); // delete "Mine"
