@@ -423,13 +423,6 @@ juce::String createLayoutJson (const FaceplateDesign& design)
     root->setProperty (LayoutKeys::height, kPanelHeight);
     root->setProperty (LayoutKeys::assetScale, kAssetScale);
 
-    auto* capSizes = new juce::DynamicObject();
-    for (const auto* colour : { "red", "dark", "blue" })
-        capSizes->setProperty (colour, 258);
-    capSizes->setProperty ("knurl", 174);
-    root->setProperty (LayoutKeys::capImageSize, capSizes);
-    root->setProperty (LayoutKeys::lightImageSize, 150);
-
     juce::Array<juce::var> sections;
     for (const auto& section : design.sections)
     {
