@@ -16,7 +16,8 @@
 # function, which keeps JUCE initialised for the whole run. Only tests/vst3/
 # and tests/editorhost/ load the built VST3, so only their executables wait
 # for the bundle. A folder holding only scripts (tests/install/,
-# tests/package/) makes no executable; its tests are added below.
+# tests/package/, tests/faceplate-art/) makes no executable; its tests are
+# added below.
 include(CTest)
 if(NOT BUILD_TESTING)
     return()
@@ -114,3 +115,9 @@ add_test(NAME install_uninstall
 add_test(NAME manual_pages
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/package/manual-pages.sh" "${CMAKE_SOURCE_DIR}"
         "$<TARGET_FILE:larchmere-render>" "$<TARGET_FILE:LarchmereTapeDelay_Standalone>")
+
+# The committed faceplate layout is what the artwork generator writes from
+# the parameters' scales today.
+add_test(NAME faceplate_layout_regenerates
+    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/faceplate-art/layout-regenerates.sh" "${CMAKE_SOURCE_DIR}"
+        "$<TARGET_FILE:faceplate_art>")

@@ -2,16 +2,14 @@
 
 // The keys of the faceplate's layout file, shared by the artwork tool that
 // writes it and FaceplateLayout that reads it, so the two cannot drift
-// apart. Keys only the writer uses (section titles, picture sizes) are here
-// too: the file's vocabulary lives in one place.
+// apart. Keys only the writer uses (section titles, each knob's name box,
+// the printed texts) are here too: the file's vocabulary lives in one place.
 namespace larchmere::LayoutKeys
 {
 // The document
 inline constexpr const char* width = "width";
 inline constexpr const char* height = "height";
 inline constexpr const char* assetScale = "assetScale";
-inline constexpr const char* capImageSize = "capImageSize";
-inline constexpr const char* lightImageSize = "lightImageSize";
 inline constexpr const char* sections = "sections";
 inline constexpr const char* knobs = "knobs";
 inline constexpr const char* buttons = "buttons";

@@ -20,14 +20,6 @@ const FaceplateLayout& embeddedLayout()
     return layout;
 }
 
-void expectRect (juce::Rectangle<float> actual, juce::Rectangle<float> expected, float tolerance)
-{
-    EXPECT_NEAR (actual.getX(), expected.getX(), tolerance);
-    EXPECT_NEAR (actual.getY(), expected.getY(), tolerance);
-    EXPECT_NEAR (actual.getWidth(), expected.getWidth(), tolerance);
-    EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance);
-}
-
 // Distance from a label's centre to the pointer's ray at the label's
 // fraction of the 270-degree travel.
 float distanceFromPointerRay (juce::Point<float> knobCentre, juce::Rectangle<float> label, float fraction)
@@ -62,67 +54,61 @@ TEST (FaceplateLayout, EmbeddedDocumentHasTheFaceplateSizeAndScale)
     EXPECT_EQ (layout.assetScale, 2.0f);
 }
 
-TEST (FaceplateLayout, EmbeddedKnobsComeInDocumentOrderWithTheirGeometry)
-{
-    struct Expected
-    {
-        const char* param;
-        const char* colour;
-        float x, y, scale, hitRadius;
-        size_t labels;
-        float labelHeight;
-    };
-    const Expected expected[] = {
-        { "delayLowCut", "red", 221.66f, 297.0f, 0.86f, 37.84f, 6, 11.18f },
-        { "delayHighCut", "red", 221.66f, 527.0f, 0.86f, 37.84f, 6, 11.18f },
-        { "delayDuck", "dark", 916.59f, 527.0f, 0.86f, 37.84f, 5, 11.18f },
-        { "delaySaturation", "dark", 395.39f, 527.0f, 0.86f, 37.84f, 6, 11.18f },
-        { "delayHeads", "dark", 569.13f, 297.0f, 0.86f, 37.84f, 4, 11.18f },
-        { "delayWowFlutter", "dark", 742.86f, 527.0f, 0.86f, 37.84f, 5, 11.18f },
-        { "delayFeedback", "dark", 742.86f, 297.0f, 0.86f, 37.84f, 5, 11.18f },
-        { "delayTone", "dark", 569.13f, 527.0f, 0.86f, 37.84f, 6, 11.18f },
-        { "delayTime", "red", 1090.33f, 297.0f, 0.86f, 37.84f, 10, 11.18f },
-        { "delayMix", "blue", 1090.33f, 527.0f, 0.86f, 37.84f, 5, 11.18f },
-        { "delayMode", "dark", 395.39f, 297.0f, 0.86f, 37.84f, 4, 11.18f },
-        { "delayWidth", "dark", 1387.0f, 295.0f, 0.86f, 37.84f, 5, 11.18f },
-        { "outputGain", "blue", 1387.0f, 531.0f, 0.98f, 43.12f, 13, 13.72f },
-    };
-
-    const auto& knobs = embeddedLayout().knobs;
-    ASSERT_EQ (knobs.size(), std::size (expected));
-    for (size_t i = 0; i < knobs.size(); ++i)
-    {
-        SCOPED_TRACE (expected[i].param);
-        EXPECT_EQ (knobs[i].param, expected[i].param);
-        EXPECT_EQ (knobs[i].colour, expected[i].colour);
-        EXPECT_NEAR (knobs[i].centre.x, expected[i].x, kWrittenPrecision);
-        EXPECT_NEAR (knobs[i].centre.y, expected[i].y, kWrittenPrecision);
-        EXPECT_NEAR (knobs[i].scale, expected[i].scale, kWrittenPrecision);
-        EXPECT_NEAR (knobs[i].hitRadius, expected[i].hitRadius, kWrittenPrecision);
-        EXPECT_FALSE (knobs[i].reversed);
-        ASSERT_EQ (knobs[i].labels.size(), expected[i].labels);
-        for (const auto& label : knobs[i].labels)
-        {
-            EXPECT_NEAR (label.getHeight(), expected[i].labelHeight, kWrittenPrecision);
-            EXPECT_GT (label.getWidth(), 0.0f);
-        }
-    }
-}
-
-TEST (FaceplateLayout, EmbeddedButtonAndSwitchesComeInDocumentOrder)
+// Where each control sits is the artwork generator's to say: the committed
+// document is checked against what it writes (faceplate_layout_regenerates).
+// Here: the controls the editor builds, in the order it stacks them.
+TEST (FaceplateLayout, EmbeddedControlsComeInDocumentOrder)
 {
     const auto& layout = embeddedLayout();
+    const std::vector<juce::String> knobs { "delayLowCut", "delayHighCut",    "delayDuck",     "delaySaturation",
+                                            "delayHeads",  "delayWowFlutter", "delayFeedback", "delayTone",
+                                            "delayTime",   "delayMix",        "delayMode",     "delayWidth",
+                                            "outputGain" };
+    std::vector<juce::String> params;
+    for (const auto& knob : layout.knobs)
+        params.push_back (knob.param);
+    EXPECT_EQ (params, knobs);
+
     ASSERT_EQ (layout.buttons.size(), 1u);
     EXPECT_EQ (layout.buttons[0].param, "delayOn");
-    expectRect (layout.buttons[0].rect, { 624.28f, 635.0f, 40.0f, 40.0f }, kWrittenPrecision);
-
     ASSERT_EQ (layout.switches.size(), 2u);
     EXPECT_EQ (layout.switches[0].param, "masterBypass");
-    expectRect (layout.switches[0].slot, { 1369.0f, 77.0f, 36.0f, 56.0f }, kWrittenPrecision);
     EXPECT_EQ (layout.switches[1].param, "delaySync");
-    expectRect (layout.switches[1].slot, { 898.59f, 272.0f, 36.0f, 56.0f }, kWrittenPrecision);
     for (const auto& lever : layout.switches)
         EXPECT_FALSE (lever.isHorizontal());
+}
+
+TEST (FaceplateLayout, EveryFieldIsReadIntoItsOwnPlace)
+{
+    const auto layout = parseFaceplateLayout (R"({ "width": 1601, "height": 721, "assetScale": 3,
+        "knobs": [ { "param": "p", "colour": "blue", "centre": { "x": 10.25, "y": 20.5 }, "scale": 0.75,
+                     "hitRadius": 33.5, "reversed": true,
+                     "labels": [ { "text": "0", "rect": { "x": 1, "y": 2, "w": 3, "h": 4 } },
+                                 { "text": "1", "rect": { "x": 5, "y": 6, "w": 7, "h": 8 } } ] } ],
+        "buttons": [ { "param": "b", "rect": { "x": 11, "y": 12, "w": 13, "h": 14 } } ],
+        "switches": [ { "param": "s", "slot": { "x": 21, "y": 22, "w": 60, "h": 24 } } ] })");
+
+    EXPECT_EQ (layout.width, 1601.0f);
+    EXPECT_EQ (layout.height, 721.0f);
+    EXPECT_EQ (layout.assetScale, 3.0f);
+    ASSERT_EQ (layout.knobs.size(), 1u);
+    const auto& knob = layout.knobs[0];
+    EXPECT_EQ (knob.param, "p");
+    EXPECT_EQ (knob.colour, "blue");
+    EXPECT_EQ (knob.centre, juce::Point<float> (10.25f, 20.5f));
+    EXPECT_EQ (knob.scale, 0.75f);
+    EXPECT_EQ (knob.hitRadius, 33.5f);
+    EXPECT_TRUE (knob.reversed);
+    EXPECT_EQ (knob.labels,
+               (std::vector<juce::Rectangle<float>> { { 1.0f, 2.0f, 3.0f, 4.0f }, { 5.0f, 6.0f, 7.0f, 8.0f } }));
+
+    ASSERT_EQ (layout.buttons.size(), 1u);
+    EXPECT_EQ (layout.buttons[0].param, "b");
+    EXPECT_EQ (layout.buttons[0].rect, juce::Rectangle<float> (11.0f, 12.0f, 13.0f, 14.0f));
+    ASSERT_EQ (layout.switches.size(), 1u);
+    EXPECT_EQ (layout.switches[0].param, "s");
+    EXPECT_EQ (layout.switches[0].slot, juce::Rectangle<float> (21.0f, 22.0f, 60.0f, 24.0f));
+    EXPECT_TRUE (layout.switches[0].isHorizontal());
 }
 
 TEST (FaceplateLayout, OnlyTimeHasAnAlternateBoundToTheNoteWhileSyncIsOn)
@@ -157,31 +143,6 @@ TEST (FaceplateLayout, EveryPrintedValueSitsAtItsFractionOfTheTravel)
             if (alternate)
                 expectLabelsOnTheirFractions (alternate->param, knob.centre, alternate->labels);
     }
-}
-
-TEST (FaceplateLayout, TimeLabelsAreWhereTheFaceplateExpectsThem)
-{
-    const auto& knobs = embeddedLayout().knobs;
-    const auto time = std::find_if (knobs.begin(), knobs.end(), [] (const auto& k) { return k.param == "delayTime"; });
-    ASSERT_NE (time, knobs.end());
-    ASSERT_EQ (time->labels.size(), 10u);
-    ASSERT_TRUE (time->alternates[0].has_value());
-
-    const juce::Rectangle<float> milliseconds[] = {
-        { 1041.44f, 335.19f, 10.2f, 11.18f },  { 1025.43f, 307.43f, 10.2f, 11.18f },
-        { 1022.88f, 275.38f, 15.31f, 11.18f }, { 1038.88f, 247.62f, 15.31f, 11.18f },
-        { 1066.64f, 231.61f, 15.31f, 11.18f }, { 1098.69f, 231.61f, 15.31f, 11.18f },
-        { 1126.45f, 247.62f, 15.31f, 11.18f }, { 1142.47f, 275.38f, 15.31f, 11.18f },
-        { 1145.03f, 307.43f, 10.2f, 11.18f },  { 1129.01f, 335.19f, 10.2f, 11.18f },
-    };
-    // Half a pixel: the printed text stays inside the box a click or the lit
-    // copy uses.
-    for (size_t i = 0; i < std::size (milliseconds); ++i)
-        expectRect (time->labels[i], milliseconds[i], 0.5f);
-
-    const auto& notes = time->alternates[0]->labels;
-    expectRect (notes.front(), { 1037.61f, 335.19f, 17.84f, 11.18f }, 0.5f);
-    expectRect (notes.back(), { 1127.73f, 335.19f, 12.75f, 11.18f }, 0.5f);
 }
 
 TEST (FaceplateLayout, TimePatchesCoverEveryDifferenceBetweenTheTwoPrintings)

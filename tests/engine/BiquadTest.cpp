@@ -129,7 +129,7 @@ TEST (BiquadTest, PeakingGainAtItsCentreIsTheRequestedGain)
     for (double gainDb : { -12.0, -1.0, 3.0, 9.5 })
     {
         Biquad filter;
-        filter.setPeaking (1000.0, 1.2, gainDb, 48000.0);
+        filter.setCoefficients (BiquadCoefficients::makePeaking (1000.0, 1.2, gainDb, 48000.0));
         EXPECT_NEAR (measuredGainDb (filter, 1000.0, 48000.0), gainDb, 0.001) << gainDb << " dB";
     }
 }

@@ -116,7 +116,7 @@ TEST_F (PresetFilesTest, ListIsFactoryThenUserThenSiblingsEachSortedIgnoringCase
     {
         EXPECT_EQ (entries[size_t (i)].factoryIndex, i);
         EXPECT_EQ (entries[size_t (i)].group, "Factory");
-        EXPECT_EQ (entries[size_t (i)].name, manager().getProgramName (i));
+        EXPECT_EQ (entries[size_t (i)].name, processor.getProgramName (i));
     }
     EXPECT_EQ (listedNames ("User"), juce::StringArray ({ ".larchmere-preset", "A", "b" }));
     EXPECT_EQ (entries[kNumFactoryPresets + 3].group, "Larchmere Effects");

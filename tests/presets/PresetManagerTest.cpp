@@ -124,7 +124,7 @@ TEST_F (PresetManagerTest, EveryFactoryPresetLeavesBypassAloneAndIsUnmodifiedAft
     set ("masterBypass", 1);
     for (int i = 0; i < manager.getNumFactoryPresets(); ++i)
     {
-        SCOPED_TRACE (manager.getProgramName (i));
+        SCOPED_TRACE (processor->getProgramName (i));
         manager.applyFactory (i);
         EXPECT_EQ (value ("masterBypass"), 1.0f);
         EXPECT_FALSE (manager.getCurrentPreset().isModified());

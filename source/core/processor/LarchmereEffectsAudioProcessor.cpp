@@ -274,22 +274,22 @@ bool LarchmereEffectsAudioProcessor::hasEditor() const
 
 int LarchmereEffectsAudioProcessor::getNumPrograms()
 {
-    return presetManager.getNumPrograms();
+    return hostPrograms.getNumPrograms();
 }
 
 int LarchmereEffectsAudioProcessor::getCurrentProgram()
 {
-    return presetManager.getCurrentProgram();
+    return hostPrograms.getCurrentProgram();
 }
 
 void LarchmereEffectsAudioProcessor::setCurrentProgram (int index)
 {
-    presetManager.setCurrentProgram (index);
+    hostPrograms.setCurrentProgram (index);
 }
 
 const juce::String LarchmereEffectsAudioProcessor::getProgramName (int index)
 {
-    return presetManager.getProgramName (index);
+    return hostPrograms.getProgramName (index);
 }
 
 void LarchmereEffectsAudioProcessor::changeProgramName (int, const juce::String&) {}

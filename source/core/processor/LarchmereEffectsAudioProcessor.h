@@ -12,6 +12,7 @@
 #include "core/processor/SwitchCoupling.h"
 #include "engine/echo/TapeDelayEngine.h"
 #include "engine/shared/Nonblocking.h"
+#include "presets/library/HostPrograms.h"
 #include "presets/library/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -88,6 +89,9 @@ private:
     void updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept;
     void processSubBlock (float* const* channels, int numChannels, int n, bool& sawNonFinite) noexcept;
     larchmere::SwitchCoupling::Switch coupledSwitch (const char* id) const;
+
+    // The factory presets as the host's programs.
+    larchmere::presets::HostPrograms hostPrograms { presetManager };
 
     std::map<juce::String, std::unique_ptr<ParameterValue>> fallbackValues;
     std::array<const ParameterValue*, larchmere::kNumEngineParameters> parameterValues {};

@@ -294,7 +294,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (choiceParameter (id::delayMode, "Delay Mode", delayModeChoices()));
     layout.add (choiceParameter (id::delayHeads, "Delay Heads", delayHeadsChoices()));
     layout.add (steppedParameter (id::delayDuck, "Delay Duck", kDuckMinDb, kDuckMaxDb, 0.1f, 0.0f, "dB"));
-    layout.add (steppedParameter (id::outputGain, "Output", -12.0f, 12.0f, 0.1f, 0.0f, "dB"));
+    layout.add (steppedParameter (id::outputGain, "Output", kOutputGainMinDb, kOutputGainMaxDb, 0.1f, 0.0f, "dB"));
     layout.add (switchParameter (id::masterBypass, "Bypass", false));
     return layout;
 }

@@ -15,6 +15,10 @@ namespace larchmere
 {
 inline constexpr int kParameterVersionHint = 1;
 
+// The output level's range in dB; the faceplate prints its scale over it.
+inline constexpr float kOutputGainMinDb = -12.0f;
+inline constexpr float kOutputGainMaxDb = 12.0f;
+
 double delayTimeMsFromPosition (double position);
 
 double cutValueFromNormalised (const std::array<double, 6>& scale, double normalised);

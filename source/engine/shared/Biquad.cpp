@@ -58,11 +58,6 @@ void Biquad::setHighPass (double frequency, double q, double sampleRate) noexcep
     coefficients = BiquadCoefficients::makeHighPass (frequency, q, sampleRate);
 }
 
-void Biquad::setPeaking (double frequency, double q, double gainDb, double sampleRate) noexcept
-{
-    coefficients = BiquadCoefficients::makePeaking (frequency, q, gainDb, sampleRate);
-}
-
 void Biquad::reset() noexcept
 {
     for (int channel = 0; channel < kMaxChannels; ++channel)

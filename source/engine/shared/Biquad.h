@@ -54,7 +54,6 @@ public:
     void setCoefficients (const BiquadCoefficients& newCoefficients) noexcept { coefficients = newCoefficients; }
     void setLowPass (double frequency, double q, double sampleRate) noexcept;
     void setHighPass (double frequency, double q, double sampleRate) noexcept;
-    void setPeaking (double frequency, double q, double gainDb, double sampleRate) noexcept;
 
     const BiquadCoefficients& getCoefficients() const noexcept { return coefficients; }
 

@@ -93,7 +93,7 @@ struct PresetBar::Geometry
 PresetBar::PresetBar (PresetManager& presetManager, juce::Typeface::Ptr faceplateTypeface)
     : presets (presetManager)
     , typeface (std::move (faceplateTypeface))
-    , actions (presetManager, *this, [this] { actionDone(); })
+    , actions (presetManager, *this, editorItems, [this] { actionDone(); })
 {
     setTitle ("Presets");
     setRepaintsOnMouseActivity (true);
@@ -105,7 +105,7 @@ PresetBar::~PresetBar() = default;
 
 void PresetBar::setSizeChoices (std::vector<int> percents, std::function<void (int)> onChoice)
 {
-    actions.setSizeChoices (std::move (percents), std::move (onChoice));
+    editorItems.setSizeChoices (std::move (percents), std::move (onChoice));
 }
 
 void PresetBar::addTip (const juce::String& gesture, const juce::String& effect)
@@ -136,10 +136,13 @@ juce::Font PresetBar::makeFont (const juce::Typeface::Ptr& typeface, float heigh
 
 juce::String PresetBar::getShownName() const
 {
-    const auto name = presets.getCurrentPreset().getName();
-    if (name.isEmpty())
+    // The name and the star from one reading, taken now: a host's program
+    // change since the last poll must not pair the new name with the old
+    // preset's star. The poll only finds out when to repaint.
+    const auto current = presets.getCurrentPreset().getSnapshot();
+    if (current.name.isEmpty())
         return kNoPresetText;
-    return shownModified ? name + kModifiedSuffix : name;
+    return current.modified ? current.name + kModifiedSuffix : current.name;
 }
 
 void PresetBar::timerCallback()
@@ -149,8 +152,7 @@ void PresetBar::timerCallback()
 
 bool PresetBar::pollPreset()
 {
-    // One reading of the name and the flag together: a host's program change
-    // between two readings would show the new name with the old flag.
+    // Repaints when what the name box shows has changed since the last look.
     const auto current = presets.getCurrentPreset().getSnapshot();
     if (current.modified == shownModified && current.name == shownName)
         return false;

@@ -4,10 +4,11 @@
 // step arrows, "SAVE", the "···" menu and the "?" that opens the help panel.
 // It draws everything itself, like a printed label, and keeps no preset data
 // of its own: a click runs one of PresetBarActions, which works on the
-// PresetManager, and the bar only shows the outcome. The current name is
-// read at paint time; whether it is modified is polled, because parameters
-// change from the host's threads too.
+// PresetManager, and the bar only shows the outcome. The current name and
+// whether it is modified are read together at paint time; a poll repaints
+// when they change, because parameters change from the host's threads too.
 
+#include "presets/bar/EditorMenuItems.h"
 #include "presets/bar/Palette.h"
 #include "presets/bar/PresetBarActions.h"
 #include "presets/library/PresetManager.h"
@@ -57,13 +58,13 @@ public:
 
     // Filled in by the editor once, after construction.
     void setSizeChoices (std::vector<int> percents, std::function<void (int)> onChoice);
-    void setSizePercent (int percent) { actions.setSizePercent (percent); }
-    void setVersionText (const juce::String& text) { actions.setVersionText (text); }
+    void setSizePercent (int percent) { editorItems.setSizePercent (percent); }
+    void setVersionText (const juce::String& text) { editorItems.setVersionText (text); }
     void addTip (const juce::String& gesture, const juce::String& effect);
     void addHelpSection (const juce::String& title, std::vector<HelpRow> rows);
 
-    int getSizePercent() const noexcept { return actions.getSizePercent(); }
-    const juce::String& getVersionText() const noexcept { return actions.getVersionText(); }
+    int getSizePercent() const noexcept { return editorItems.getSizePercent(); }
+    const juce::String& getVersionText() const noexcept { return editorItems.getVersionText(); }
     const std::vector<Tip>& getTips() const noexcept { return tips; }
     const std::vector<HelpSection>& getHelpSections() const noexcept { return helpSections; }
 
@@ -72,7 +73,7 @@ public:
     PresetBarActions& getActions() noexcept { return actions; }
 
     // What the name box shows: the current preset's name, " *" after it when
-    // it was seen modified, or "—" when there is no current preset.
+    // it is modified, or "—" when there is no current preset.
     juce::String getShownName() const;
 
     Zone getZoneAt (juce::Point<float> position) const;
@@ -114,6 +115,7 @@ private:
 
     PresetManager& presets;
     juce::Typeface::Ptr typeface;
+    EditorMenuItems editorItems; // before the actions, which use it
     PresetBarActions actions;
     std::vector<Tip> tips;
     std::vector<HelpSection> helpSections;

@@ -12,9 +12,11 @@ juce::String quoted (const juce::String& text)
 
 PresetBarActions::PresetBarActions (PresetManager& presetManager,
                                     juce::Component& ownerToAnchor,
+                                    EditorMenuItems& itemsOfTheEditor,
                                     std::function<void()> whenDone)
     : presets (presetManager)
     , owner (ownerToAnchor)
+    , editorItems (itemsOfTheEditor)
     , onDone (std::move (whenDone))
     , dialogs (std::make_unique<PresetBarDialogs>())
 {
@@ -24,12 +26,6 @@ void PresetBarActions::setDialogs (std::unique_ptr<PresetBarDialogs> newDialogs)
 {
     jassert (newDialogs != nullptr);
     dialogs = std::move (newDialogs);
-}
-
-void PresetBarActions::setSizeChoices (std::vector<int> percents, std::function<void (int)> onChoice)
-{
-    sizePercents = std::move (percents);
-    sizeCallback = std::move (onChoice);
 }
 
 void PresetBarActions::done()
@@ -119,24 +115,12 @@ juce::PopupMenu PresetBarActions::createMoreMenu (const juce::String& currentUse
                                                   const juce::String& currentName) const
 {
     juce::PopupMenu menu;
-    if (versionText.isNotEmpty())
-    {
-        menu.addItem (kVersionItem, versionText, false);
-        menu.addSeparator();
-    }
+    editorItems.addVersionTo (menu);
     menu.addItem (kSaveAsItem, "Save as...");
     const auto canDelete = currentUserFile.isNotEmpty();
     menu.addItem (kDeleteItem, canDelete ? "Delete " + quoted (currentName) : juce::String ("Delete"), canDelete);
     menu.addItem (kShowFolderItem, "Show presets folder");
-
-    if (sizeCallback && ! sizePercents.empty())
-    {
-        juce::PopupMenu sizes;
-        for (const auto percent : sizePercents)
-            sizes.addItem (kSizeItemBase + percent, juce::String (percent) + "%", true, percent == sizePercent);
-        menu.addSeparator();
-        menu.addSubMenu ("Size", sizes);
-    }
+    editorItems.addSizesTo (menu);
     return menu;
 }
 
@@ -162,12 +146,8 @@ void PresetBarActions::chooseMoreItem (int itemId, const PresetEntry& currentEnt
         confirmDelete (currentEntry);
     else if (itemId == kShowFolderItem)
         showPresetsFolder();
-    else if (itemId > kSizeItemBase)
-    {
-        sizePercent = itemId - kSizeItemBase;
-        if (sizeCallback)
-            sizeCallback (sizePercent);
-    }
+    else
+        editorItems.choose (itemId);
     done();
 }
 

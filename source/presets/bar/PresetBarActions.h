@@ -1,13 +1,14 @@
 #pragma once
 
 // What the preset bar's zones do, apart from how the bar looks: stepping,
-// the preset menu, the "···" menu with its sizes, saving in place or under a
-// typed name (asking before replacing another file), deleting, and showing
-// the presets folder. Every menu and box goes through PresetBarDialogs, so
+// the preset menu, the "···" menu (with the editor's lines, EditorMenuItems),
+// saving in place or under a typed name (asking before replacing another
+// file), deleting, and showing the presets folder. Every menu and box goes through PresetBarDialogs, so
 // the flows run without pixels; the component they belong to only anchors
 // the boxes. Answers hold a weak reference and do nothing once the actions
 // are gone, as when the editor closed with a menu open.
 
+#include "presets/bar/EditorMenuItems.h"
 #include "presets/bar/PresetBarDialogs.h"
 #include "presets/library/PresetEntry.h"
 #include "presets/library/PresetManager.h"
@@ -23,26 +24,20 @@ namespace larchmere::presets
 class PresetBarActions
 {
 public:
-    // IDs of the "···" menu.
+    // IDs of the "···" menu's preset actions (EditorMenuItems has the rest).
     static constexpr int kSaveAsItem = 1;
     static constexpr int kDeleteItem = 2;
     static constexpr int kShowFolderItem = 3;
-    static constexpr int kVersionItem = 4;
-    static constexpr int kSizeItemBase = 100; // a size item's ID is this plus its percentage
 
-    // `owner` anchors boxes and windows and must outlive the actions;
-    // `onDone` runs after every action so the owner can show its outcome.
-    PresetBarActions (PresetManager& presetManager, juce::Component& owner, std::function<void()> onDone);
+    // `owner` anchors boxes and windows, and `editorItems` joins the "···"
+    // menu; both must outlive the actions. `onDone` runs after every action
+    // so the owner can show its outcome.
+    PresetBarActions (PresetManager& presetManager,
+                      juce::Component& owner,
+                      EditorMenuItems& editorItems,
+                      std::function<void()> onDone);
 
     void setDialogs (std::unique_ptr<PresetBarDialogs> newDialogs);
-    void setVersionText (const juce::String& text) { versionText = text; }
-    const juce::String& getVersionText() const noexcept { return versionText; }
-
-    // The sizes the "···" menu offers and what choosing one does; without
-    // them the menu has no "Size".
-    void setSizeChoices (std::vector<int> percents, std::function<void (int)> onChoice);
-    void setSizePercent (int percent) { sizePercent = percent; }
-    int getSizePercent() const noexcept { return sizePercent; }
 
     void stepPreset (int direction);
     // Menus open at `screenArea`, the zone that was clicked.
@@ -74,12 +69,9 @@ private:
 
     PresetManager& presets;
     juce::Component& owner;
+    EditorMenuItems& editorItems;
     std::function<void()> onDone;
     std::unique_ptr<PresetBarDialogs> dialogs;
-    std::vector<int> sizePercents;
-    std::function<void (int)> sizeCallback;
-    int sizePercent = 100;
-    juce::String versionText;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetBarActions)
     JUCE_DECLARE_NON_COPYABLE (PresetBarActions)

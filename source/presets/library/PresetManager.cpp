@@ -96,24 +96,6 @@ void PresetManager::restoreCurrent (const juce::String& name, bool modified, con
         current.markModified();
 }
 
-int PresetManager::getCurrentProgram() const
-{
-    return juce::jmax (0, current.getUnmodifiedFactoryIndex());
-}
-
-void PresetManager::setCurrentProgram (int index)
-{
-    if (index != getCurrentProgram())
-        applyFactory (index);
-}
-
-juce::String PresetManager::getProgramName (int index) const
-{
-    if (index < 0 || index >= getNumFactoryPresets())
-        return {};
-    return factoryPresets[size_t (index)].name;
-}
-
 std::vector<PresetEntry> PresetManager::getAllPresets() const
 {
     std::vector<PresetEntry> entries;

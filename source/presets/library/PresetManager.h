@@ -1,11 +1,11 @@
 #pragma once
 
-// Keeper of presets: the factory list, which doubles as the host's program
-// list, applying and stepping through presets, saving, loading and deleting
-// preset files, and restoring the host's saved state. What is current, and
-// what is locked, is kept by CurrentPreset; the values are written by
-// PresetRecall; the files are found by PresetLibrary and read and written as
-// a PresetDocument.
+// Keeper of presets: the factory list, applying and stepping through
+// presets, saving, loading and deleting preset files, and restoring the
+// host's saved state. What is current, and what is locked, is kept by
+// CurrentPreset; the values are written by PresetRecall; the files are found
+// by PresetLibrary and read and written as a PresetDocument; the factory list
+// is the host's program list through HostPrograms.
 //
 // Every restore of parameter values (a host's state, a preset file, a
 // factory preset) holds one private lock for its whole length, so two
@@ -92,12 +92,6 @@ public:
     {
         return PresetLibrary::sanitiseName (typedName);
     }
-
-    // Host program interface: the factory presets are the host's programs.
-    int getNumPrograms() const noexcept { return juce::jmax (1, getNumFactoryPresets()); }
-    int getCurrentProgram() const;
-    void setCurrentProgram (int index);
-    juce::String getProgramName (int index) const;
 
 private:
     int factoryIndexNamed (const juce::String& name) const;

@@ -13,6 +13,7 @@ namespace
 {
 using namespace larchmere;
 using namespace larchmere::test;
+using larchmere::presets::EditorMenuItems;
 using larchmere::presets::PresetBarActions;
 using larchmere::presets::PresetManager;
 
@@ -23,7 +24,7 @@ protected:
     {
         manager().setPresetsRoot (presets.root);
         manager().onPresetChanged = [this] { ++presetChangedCalls; };
-        actions = std::make_unique<PresetBarActions> (manager(), owner, [this] { ++doneCalls; });
+        actions = std::make_unique<PresetBarActions> (manager(), owner, editorItems, [this] { ++doneCalls; });
         actions->setDialogs (std::make_unique<RecordingDialogs> (log));
     }
 
@@ -55,6 +56,7 @@ protected:
     ScratchPresetsRoot presets;
     LarchmereEffectsAudioProcessor processor;
     juce::Component owner;
+    EditorMenuItems editorItems;
     int presetChangedCalls = 0;
     int doneCalls = 0;
     std::unique_ptr<PresetBarActions> actions;
@@ -102,8 +104,8 @@ TEST_F (PresetBarActionsTest, MoreMenuOffersExactlyTheSizesItIsGiven)
     {
         SCOPED_TRACE (c.name);
         std::vector<int> reported;
-        actions->setSizeChoices (c.offered, [&] (int percent) { reported.push_back (percent); });
-        actions->setSizePercent (c.current);
+        editorItems.setSizeChoices (c.offered, [&] (int percent) { reported.push_back (percent); });
+        editorItems.setSizePercent (c.current);
 
         auto& menu = openMoreMenu();
         const auto* sizes = subMenuOf (menu.menu, "Size");
@@ -118,13 +120,13 @@ TEST_F (PresetBarActionsTest, MoreMenuOffersExactlyTheSizesItIsGiven)
         for (size_t i = 0; i < lines.size(); ++i)
         {
             EXPECT_EQ (lines[i].text, juce::String (c.offered[i]) + "%");
-            EXPECT_EQ (lines[i].id, PresetBarActions::kSizeItemBase + c.offered[i]);
+            EXPECT_EQ (lines[i].id, EditorMenuItems::kSizeItemBase + c.offered[i]);
             EXPECT_EQ (lines[i].ticked, c.offered[i] == c.current);
         }
 
-        menu.onChoice (PresetBarActions::kSizeItemBase + c.choose);
+        menu.onChoice (EditorMenuItems::kSizeItemBase + c.choose);
         EXPECT_EQ (reported, std::vector<int> { c.choose });
-        EXPECT_EQ (actions->getSizePercent(), c.choose);
+        EXPECT_EQ (editorItems.getSizePercent(), c.choose);
     }
 }
 
@@ -132,7 +134,7 @@ TEST_F (PresetBarActionsTest, AnswersAfterTheActionsAreGoneDoNothing)
 {
     ASSERT_EQ (manager().savePreset ("Mine"), "");
     const juce::File mine (manager().getCurrentUserPresetFile());
-    actions->setSizeChoices ({ 100, 125 }, [] (int) { FAIL() << "size chosen after the actions were gone"; });
+    editorItems.setSizeChoices ({ 100, 125 }, [] (int) { FAIL() << "size chosen after the actions were gone"; });
 
     auto& presetMenu = openPresetMenu();
     const auto dubEcho = itemNamed (presetMenu.menu, "Dub Echo");
@@ -144,7 +146,7 @@ TEST_F (PresetBarActionsTest, AnswersAfterTheActionsAreGoneDoNothing)
 
     actions.reset();
     log.menus[0].onChoice (dubEcho);
-    log.menus[2].onChoice (PresetBarActions::kSizeItemBase + 125);
+    log.menus[2].onChoice (EditorMenuItems::kSizeItemBase + 125);
     log.boxes[0].onButton (1);
 
     EXPECT_EQ (manager().getCurrentPreset().getName(), "Mine");

@@ -12,6 +12,7 @@ namespace
 {
 using namespace larchmere;
 using namespace larchmere::test;
+using larchmere::presets::EditorMenuItems;
 using larchmere::presets::PresetBar;
 using larchmere::presets::PresetBarActions;
 using larchmere::presets::PresetManager;
@@ -127,8 +128,20 @@ TEST_F (PresetBarTest, ShowsADashTheNameAndAStarOnceModified)
     EXPECT_EQ (bar->getShownName(), "Dub Echo *");
 
     // A host program change reaches the bar the same way.
-    manager().setCurrentProgram (1);
+    processor.setCurrentProgram (1);
     runMessageLoop (PresetBar::kPollIntervalMs + 100);
+    EXPECT_EQ (bar->getShownName(), "Slapback");
+}
+
+TEST_F (PresetBarTest, AHostProgramChangeNeverShowsTheNewNameWithTheOldStar)
+{
+    manager().applyFactory (4);
+    setPlainValue (processor, id::delayFeedback, 90.0f);
+    runMessageLoop (PresetBar::kPollIntervalMs + 100);
+    ASSERT_EQ (bar->getShownName(), "Dub Echo *");
+
+    // The host selects a program between two polls.
+    processor.setCurrentProgram (1);
     EXPECT_EQ (bar->getShownName(), "Slapback");
 }
 
@@ -455,7 +468,7 @@ TEST_F (PresetBarTest, MoreMenuListsVersionActionsAndSizesOnlyWhenGiven)
         EXPECT_EQ (texts, c.texts);
         if (c.version.isNotEmpty())
         {
-            EXPECT_EQ (lines[0].id, PresetBarActions::kVersionItem);
+            EXPECT_EQ (lines[0].id, EditorMenuItems::kVersionItem);
             EXPECT_FALSE (lines[0].enabled);
         }
     }
@@ -536,7 +549,7 @@ TEST_F (PresetBarTest, AnswersAfterTheBarIsDeletedDoNothing)
 
     log.menus[0].onChoice (5);
     log.menus[1].onChoice (PresetBarActions::kShowFolderItem);
-    log.menus[1].onChoice (PresetBarActions::kSizeItemBase + 150);
+    log.menus[1].onChoice (EditorMenuItems::kSizeItemBase + 150);
     log.menus[1].onChoice (PresetBarActions::kSaveAsItem);
     log.boxes[0].onButton (1); // replace "Other"
     log.boxes[1].onButton (1); // delete "Mine"

@@ -49,6 +49,59 @@ struct KnobEntry
     juce::StringArray values;
 };
 
+// The printed values of TIME, the cuts, DUCK and LEVEL are the scales the
+// parameters publish, so the faceplate cannot print a value the knob does
+// not reach at that point. Only the way they are printed is the panel's:
+// thousands as "k", a cut's end that switches it off as "OFF", a sign on a
+// level above 0 dB, and the steps between printed decibels.
+constexpr double kKilo = 1000.0;
+constexpr float kDuckPrintedStepDb = 10.0f;
+constexpr float kLevelPrintedStepDb = 2.0f;
+const juce::String kPrintedOff ("OFF");
+
+// 20 as "20", 1000 as "1k", 1500 as "1.5k".
+juce::String printedNumber (double value)
+{
+    if (value < kKilo)
+        return juce::String (juce::roundToInt (value));
+    auto thousands = juce::String (value / kKilo, 1);
+    if (thousands.endsWith (".0"))
+        thousands = thousands.dropLastCharacters (2);
+    return thousands + "k";
+}
+
+bool lowCutIsOff (double hz)
+{
+    return hz <= kLowCutOffAtOrBelowHz;
+}
+
+bool highCutIsOff (double hz)
+{
+    return hz >= kHighCutOffAtOrAboveHz;
+}
+
+template <size_t N>
+juce::StringArray printedScale (const std::array<double, N>& scale, bool (*isOff) (double) = nullptr)
+{
+    juce::StringArray texts;
+    for (const auto value : scale)
+        texts.add (isOff != nullptr && isOff (value) ? kPrintedOff : printedNumber (value));
+    return texts;
+}
+
+// Every `step` dB from `low` to `high`, signed above 0 dB: "-12" ... "0", "+2" ... "+12".
+juce::StringArray printedDecibels (float low, float high, float step)
+{
+    juce::StringArray texts;
+    const auto steps = juce::roundToInt ((high - low) / step);
+    for (int i = 0; i <= steps; ++i)
+    {
+        const auto db = juce::roundToInt (low + step * float (i));
+        texts.add (db > 0 ? "+" + juce::String (db) : juce::String (db));
+    }
+    return texts;
+}
+
 // The choices of a choice parameter as the panel prints them: MODE in
 // capitals, HEADS with a raised dot where the parameter's text has "+".
 juce::StringArray printedModes()
@@ -78,7 +131,7 @@ const std::vector<KnobEntry>& knobTable()
           37.84f,
           "LOW CUT",
           "Hz",
-          { "OFF", "50", "100", "200", "500", "1k" } },
+          printedScale (kLowCutScaleHz, lowCutIsOff) },
         { ids::delayHighCut,
           "red",
           221.66f,
@@ -87,8 +140,16 @@ const std::vector<KnobEntry>& knobTable()
           37.84f,
           "HIGH CUT",
           "Hz",
-          { "1.5k", "3k", "5k", "8k", "12k", "OFF" } },
-        { ids::delayDuck, "dark", 916.59f, 527.0f, 0.86f, 37.84f, "DUCK", "dB", { "-40", "-30", "-20", "-10", "0" } },
+          printedScale (kHighCutScaleHz, highCutIsOff) },
+        { ids::delayDuck,
+          "dark",
+          916.59f,
+          527.0f,
+          0.86f,
+          37.84f,
+          "DUCK",
+          "dB",
+          printedDecibels (kDuckMinDb, kDuckMaxDb, kDuckPrintedStepDb) },
         { ids::delaySaturation,
           "dark",
           395.39f,
@@ -118,15 +179,7 @@ const std::vector<KnobEntry>& knobTable()
           "",
           { "0", "25", "50", "75", "100" } },
         { ids::delayTone, "dark", 569.13f, 527.0f, 0.86f, 37.84f, "TONE", "", { "0", "2", "4", "6", "8", "10" } },
-        { ids::delayTime,
-          "red",
-          1090.33f,
-          297.0f,
-          0.86f,
-          37.84f,
-          "TIME",
-          "ms",
-          { "20", "50", "100", "125", "200", "300", "500", "750", "1k", "2k" } },
+        { ids::delayTime, "red", 1090.33f, 297.0f, 0.86f, 37.84f, "TIME", "ms", printedScale (kDelayTimeScaleMs) },
         { ids::delayMix, "blue", 1090.33f, 527.0f, 0.86f, 37.84f, "MIX", "", { "0", "25", "50", "75", "100" } },
         { ids::delayMode, "dark", 395.39f, 297.0f, 0.86f, 37.84f, "MODE", "", printedModes() },
         { ids::delayWidth, "dark", 1387.0f, 295.0f, 0.86f, 37.84f, "WIDTH", "", { "0", "25", "50", "75", "100" } },
@@ -138,7 +191,7 @@ const std::vector<KnobEntry>& knobTable()
           43.12f,
           "LEVEL",
           "dB",
-          { "-12", "-10", "-8", "-6", "-4", "-2", "0", "+2", "+4", "+6", "+8", "+10", "+12" } },
+          printedDecibels (kOutputGainMinDb, kOutputGainMaxDb, kLevelPrintedStepDb) },
     };
     return table;
 }
@@ -422,13 +475,6 @@ juce::String createLayoutJson (const FaceplateDesign& design)
     root->setProperty (LayoutKeys::width, kPanelWidth);
     root->setProperty (LayoutKeys::height, kPanelHeight);
     root->setProperty (LayoutKeys::assetScale, kAssetScale);
-
-    auto* capSizes = new juce::DynamicObject();
-    for (const auto* colour : { "red", "dark", "blue" })
-        capSizes->setProperty (colour, 258);
-    capSizes->setProperty ("knurl", 174);
-    root->setProperty (LayoutKeys::capImageSize, capSizes);
-    root->setProperty (LayoutKeys::lightImageSize, 150);
 
     juce::Array<juce::var> sections;
     for (const auto& section : design.sections)

@@ -1,6 +1,7 @@
 #include "DemoRenderer.h"
 
 #include "DemoPhrase.h"
+#include "OutputFileMessages.h"
 #include "PngFileWriter.h"
 #include "TextNumbers.h"
 #include "WavFileWriter.h"
@@ -114,11 +115,11 @@ juce::String indexText (const std::vector<DemoTake>& takes, const RenderOptions&
 
 juce::String writeText (const juce::File& file, const juce::String& text)
 {
-    AtomicFileOutput output (file);
-    if (auto error = output.open(); error.isNotEmpty())
-        return error;
+    larchmere::AtomicFileOutput output (file, OutputFileMessages::temporaryPrefixFor (file));
+    if (! output.open())
+        return OutputFileMessages::openFailed (file);
     output.getStream()->writeText (text, false, false, nullptr);
-    return output.commit (true);
+    return OutputFileMessages::committed (output, output.commit (true));
 }
 
 void say (const RenderOptions& options, const juce::String& line)

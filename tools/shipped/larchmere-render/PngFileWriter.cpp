@@ -1,14 +1,14 @@
 #include "PngFileWriter.h"
 
-#include "AtomicFileOutput.h"
+#include "OutputFileMessages.h"
 
 juce::String PngFileWriter::write (const juce::Image& image, const juce::File& file)
 {
-    AtomicFileOutput output (file);
-    if (auto error = output.open(); error.isNotEmpty())
-        return error;
+    larchmere::AtomicFileOutput output (file, OutputFileMessages::temporaryPrefixFor (file));
+    if (! output.open())
+        return OutputFileMessages::openFailed (file);
     juce::PNGImageFormat png;
     if (! png.writeImageToStream (image, *output.getStream()))
         return "Couldn't write " + file.getFullPathName();
-    return output.commit (true);
+    return OutputFileMessages::committed (output, output.commit (true));
 }

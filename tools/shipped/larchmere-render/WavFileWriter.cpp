@@ -1,6 +1,11 @@
 #include "WavFileWriter.h"
 
-WavFileWriter::WavFileWriter (const juce::File& target) : output (target) {}
+#include "OutputFileMessages.h"
+
+WavFileWriter::WavFileWriter (const juce::File& target)
+    : output (target, OutputFileMessages::temporaryPrefixFor (target))
+{
+}
 
 int WavFileWriter::bitsPerSample (OutputSampleFormat format) noexcept
 {
@@ -23,8 +28,8 @@ juce::String WavFileWriter::describe (OutputSampleFormat format)
 
 juce::String WavFileWriter::open (double sampleRate, int numChannels, OutputSampleFormat format)
 {
-    if (auto error = output.open(); error.isNotEmpty())
-        return error;
+    if (! output.open())
+        return OutputFileMessages::openFailed (output.getTarget());
 
     auto stream = output.releaseStream();
     juce::WavAudioFormat wav;
@@ -33,7 +38,7 @@ juce::String WavFileWriter::open (double sampleRate, int numChannels, OutputSamp
     if (writer == nullptr)
         return "Couldn't write a WAV file at " + juce::String (sampleRate) + " Hz with " + juce::String (numChannels) +
                " channels.";
-    fileStream = stream.release(); // now owned by the writer
+    juce::ignoreUnused (stream.release()); // now owned by the writer
     return {};
 }
 
@@ -47,13 +52,11 @@ juce::String WavFileWriter::commit (bool replaceExisting)
     if (writer == nullptr)
         return "Couldn't write " + output.getTarget().getFullPathName();
 
-    // flush() completes the WAV header; the stream then reports any disk error.
-    auto flushed = writer->flush();
-    fileStream->flush();
-    flushed = flushed && ! fileStream->hasFailed();
+    // flush() completes the WAV header; a write that failed on the way, the
+    // header's included, is in the output's record and fails the commit.
+    const auto flushed = writer->flush();
     writer.reset();
-    fileStream = nullptr;
     if (! flushed)
         return "Couldn't write " + output.getTarget().getFullPathName() + ". The disk may be full.";
-    return output.commit (replaceExisting);
+    return OutputFileMessages::committed (output, output.commit (replaceExisting));
 }

@@ -3,8 +3,9 @@
 // A WAV file written block by block in the chosen sample format, through an
 // AtomicFileOutput so the file appears under its name only when complete.
 
-#include "AtomicFileOutput.h"
 #include "RenderOptions.h"
+
+#include "core/state/AtomicFileOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -22,7 +23,6 @@ public:
     static juce::String describe (OutputSampleFormat format);
 
 private:
-    AtomicFileOutput output;
+    larchmere::AtomicFileOutput output;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    DescriptorOutputStream* fileStream = nullptr; // owned by `writer`
 };

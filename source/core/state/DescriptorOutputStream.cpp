@@ -1,8 +1,11 @@
-#include "DescriptorOutputStream.h"
+#include "core/state/DescriptorOutputStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
+namespace larchmere
+{
 bool DescriptorOutputStream::write (const void* data, size_t numBytes)
 {
     const auto* bytes = static_cast<const char*> (data);
@@ -14,12 +17,13 @@ bool DescriptorOutputStream::write (const void* data, size_t numBytes)
             continue;
         if (count <= 0)
         {
-            failed = true;
+            record.failed = true;
             return false;
         }
         written += size_t (count);
     }
     position += juce::int64 (numBytes);
+    record.end = std::max (record.end, position);
     return true;
 }
 
@@ -27,9 +31,10 @@ bool DescriptorOutputStream::setPosition (juce::int64 newPosition)
 {
     if (lseek (descriptor, off_t (newPosition), SEEK_SET) < 0)
     {
-        failed = true;
+        record.failed = true;
         return false;
     }
     position = newPosition;
     return true;
 }
+} // namespace larchmere
