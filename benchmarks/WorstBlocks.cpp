@@ -224,7 +224,7 @@ void printResetFigures()
                     left[i] = 0.1f * (random.nextFloat() - 0.5f);
                     right[i] = 0.1f * (random.nextFloat() - 0.5f);
                 }
-                engine.process (channels, 2, larchmere::TapeDelayEngine::kMaxBlock, {}, {}, {});
+                engine.process ({ channels, 2, larchmere::TapeDelayEngine::kMaxBlock, {}, {}, {} });
             }
             const auto start = threadCpuSeconds();
             engine.rewind();

@@ -68,7 +68,7 @@ Stereo run (TapeDelayEngine& engine, Stereo signal)
     for (int start = 0; start + kBlock <= numSamples; start += kBlock)
     {
         float* channels[2] = { signal.left.data() + start, signal.right.data() + start };
-        engine.process (channels, 2, kBlock, { 1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 1.0f });
+        engine.process ({ channels, 2, kBlock, { 1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 1.0f } });
     }
     return signal;
 }
@@ -147,7 +147,7 @@ TEST_P (EngineNonFinite, IsReportedAndARewindBringsBothChannelsBack)
     for (int start = 0; start + kBlock <= int (poisoned.left.size()); start += kBlock)
     {
         float* channels[2] = { poisoned.left.data() + start, poisoned.right.data() + start };
-        engine.process (channels, 2, kBlock, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 1.0f });
+        engine.process ({ channels, 2, kBlock, { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 1.0f, 1.0f } });
         reported = reported || engine.foundNonFiniteTape();
     }
     EXPECT_TRUE (reported);

@@ -203,12 +203,12 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
     const auto mix1 = delayMixSmoothed.getCurrentValue();
 
     using larchmere::ParameterMapping;
-    tapeDelay.process (chan,
-                       numChannels,
-                       n,
-                       { on0, on1 },
-                       { ParameterMapping::dryGain (mix0, on0), ParameterMapping::dryGain (mix1, on1) },
-                       { ParameterMapping::wetGain (mix0), ParameterMapping::wetGain (mix1) });
+    tapeDelay.process ({ chan,
+                         numChannels,
+                         n,
+                         { on0, on1 },
+                         { ParameterMapping::dryGain (mix0, on0), ParameterMapping::dryGain (mix1, on1) },
+                         { ParameterMapping::wetGain (mix0), ParameterMapping::wetGain (mix1) } });
 
     delayDuckAmount.store (mapping.isEchoOn() ? tapeDelay.getDuckAmount() : 0.0f, std::memory_order_relaxed);
     sawNonFinite = sawNonFinite || tapeDelay.foundNonFiniteTape();

@@ -1,5 +1,6 @@
 #include "engine/echo/TapeDelayEngine.h"
 
+#include "engine/echo/SoftClipper.h"
 #include "engine/shared/Glide.h"
 #include "engine/shared/InstructionSet.h"
 
@@ -23,21 +24,7 @@ constexpr Glide kDelayGlide { Glide::Scale::linear, 0.0 };
 constexpr double kFeedbackRampSeconds = 0.03;
 constexpr double kWidthRampSeconds = 0.05;
 
-constexpr float kSoftClipKnee = 0.5f;
 constexpr float kMinMakeupDivisor = 0.1f;
-constexpr double kIdleAfterSeconds = 2.5;
-constexpr float kSilenceThreshold = 1.0e-6f;
-
-// Identity up to the knee, then a tanh shoulder that meets it with slope 1 and
-// never exceeds ±1, so feedback above unity saturates instead of running away.
-inline float softClip (float v) noexcept
-{
-    const auto magnitude = std::abs (v);
-    if (magnitude <= kSoftClipKnee)
-        return v;
-    const auto shaped = kSoftClipKnee + kSoftClipKnee * std::tanh (2.0f * (magnitude - kSoftClipKnee));
-    return v < 0.0f ? -shaped : shaped;
-}
 
 inline bool isFinite (float x) noexcept
 {
@@ -84,7 +71,7 @@ void TapeDelayEngine::prepare (const EngineSpec& requested)
     width.reset (sampleRate, kWidthRampSeconds);
     width.setCurrentAndTargetValue (width.getTargetValue());
 
-    idleAfterSamples = int (std::round (kIdleAfterSeconds * sampleRate));
+    idleDetector.prepare (spec);
     loopTone.prepare (spec);
 
     cutFilter.prepare (spec);
@@ -129,8 +116,7 @@ void TapeDelayEngine::rewind() noexcept
     stereoSpread.rewind();
     cutFilter.rewind();
 
-    idle = true;
-    silentSamples = 0;
+    idleDetector.reset();
 }
 
 void TapeDelayEngine::skipRampsToTargets() noexcept
@@ -141,38 +127,40 @@ void TapeDelayEngine::skipRampsToTargets() noexcept
     width.setCurrentAndTargetValue (width.getTargetValue());
 }
 
-void TapeDelayEngine::process (float* const* channels, int numChannels, int n, Ramp on, Ramp dry, Ramp wet) noexcept
+void TapeDelayEngine::process (const Block& block) noexcept
 {
-    const auto nc = std::min (numChannels, 2);
-    if (nc <= 0 || n <= 0)
+    const auto nc = std::min (block.numChannels, 2);
+    if (nc <= 0 || block.numSamples <= 0)
         return;
-    n = std::min (n, maximumBlock);
+    const auto n = std::min (block.numSamples, maximumBlock);
+    auto* const* channels = block.channels;
     replacedNonFiniteTape = false;
 
     cutFilter.update (n, false);
 
-    if (idle && requestedMode != currentMode)
+    if (idleDetector.isIdle() && requestedMode != currentMode)
     {
         currentMode = requestedMode;
         modeFade = 1.0f;
     }
 
-    if (idle && on.start <= 0.0f && on.end <= 0.0f)
+    if (idleDetector.isIdle() && block.on.start <= 0.0f && block.on.end <= 0.0f)
     {
-        processIdle (channels, nc, n, dry);
+        processIdle (channels, nc, n, block.dry);
         return;
     }
 
     loopTone.glide (n);
 
     if (currentMode == DelayMode::reverse)
-        recordReverseInput (channels, nc, n, on);
+        recordReverseInput (channels, nc, n, block.on);
 
     readHeads (nc, n);
     replaceNonFiniteReads (nc, n);
     runTapeMachine (nc, n);
-    writeAndMix (channels, nc, n, on, dry, wet);
-    detectIdle (n, on);
+    writeAndMix (channels, nc, n, block.on, block.dry, block.wet);
+    if (idleDetector.process (n, block.on.start <= 0.0f && block.on.end <= 0.0f, tapePeak))
+        rewind();
 }
 
 void TapeDelayEngine::processIdle (float* const* channels, int nc, int n, Ramp dry) noexcept
@@ -334,7 +322,7 @@ void TapeDelayEngine::writeFeedback (int nc,
         if (currentMode == DelayMode::octave)
             v = octaveShimmer.filterFeedback (c, v);
 
-        delayLines[size_t (c)].push (softClip (v));
+        delayLines[size_t (c)].push (SoftClipper::process (v));
     }
     // A mono host leaves the second line silent, its writer in step.
     for (int c = nc; c < 2; ++c)
@@ -394,18 +382,4 @@ void TapeDelayEngine::mixSamples (float* const* channels, int nc, int n, Ramp on
     }
 }
 
-void TapeDelayEngine::detectIdle (int n, Ramp on) noexcept
-{
-    if (on.start <= 0.0f && on.end <= 0.0f && tapePeak < kSilenceThreshold)
-    {
-        silentSamples += n;
-        if (silentSamples > idleAfterSamples)
-            rewind();
-    }
-    else
-    {
-        silentSamples = 0;
-        idle = false;
-    }
-}
 } // namespace larchmere

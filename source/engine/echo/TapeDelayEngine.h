@@ -15,6 +15,7 @@
 #include "engine/echo/DelayMode.h"
 #include "engine/echo/Ducker.h"
 #include "engine/echo/HeadReader.h"
+#include "engine/echo/IdleDetector.h"
 #include "engine/echo/LoopTone.h"
 #include "engine/echo/OctaveShimmer.h"
 #include "engine/echo/ReverseGrains.h"
@@ -68,8 +69,18 @@ public:
     // exactly as when freshly prepared.
     void rewind() noexcept;
 
-    // Processes n <= kMaxBlock samples of up to two channels in place.
-    void process (float* const* channels, int numChannels, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
+    // One sub-block: up to two channels of at most kMaxBlock samples,
+    // processed in place, and the processor's ramps across it: the delay's
+    // on/off, and the dry and wet gains of the mix.
+    struct Block
+    {
+        float* const* channels = nullptr;
+        int numChannels = 0;
+        int numSamples = 0;
+        Ramp on, dry, wet;
+    };
+
+    void process (const Block& block) noexcept;
 
     // Settings, written between sub-blocks by the processor.
     void setTargetDelaySamples (double samples) noexcept { targetDelay = samples; }
@@ -110,7 +121,6 @@ private:
     LARCHMERE_KERNEL inline void
     mixSamples (float* const* channels, int nc, int n, Ramp on, Ramp dry, Ramp wet) noexcept;
     LARCHMERE_KERNEL inline bool advanceModeFade() noexcept;
-    void detectIdle (int n, Ramp on) noexcept;
 
     double sampleRate = 48000.0;
     int maximumBlock = kMaxBlock;
@@ -153,9 +163,7 @@ private:
 
     CutFilter cutFilter;
 
-    bool idle = true;
-    int silentSamples = 0;
-    int idleAfterSamples = 0;
+    IdleDetector idleDetector;
     float tapePeak = 0.0f;
     bool replacedNonFiniteTape = false;
     float makeup = 1.0f;
