@@ -35,7 +35,9 @@ inline Double2 tanh (Double2 x) noexcept
     return out;
 }
 
-inline void tanh (const Double4& x, Double4& out) noexcept
+// Any of the three forms into out; the four-lane form has no other.
+template <typename Lanes>
+inline void tanh (const Lanes& x, Lanes& out) noexcept
 {
     detail::tanhOf (x, out);
 }

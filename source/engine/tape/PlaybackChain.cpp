@@ -20,9 +20,8 @@ using Lanes = fastmath::Double2;
 void PlaybackChain::prepare (const EngineSpec& spec) noexcept
 {
     sampleRate = spec.sampleRate;
-    const double biasResponse = fastmath::tanh (kSlope * kBias);
-    coefficients.single.biasResponse = biasResponse;
-    coefficients.single.outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse));
+    coefficients.single.biasResponse = kSaturation.restingOutput();
+    coefficients.single.outputScale = 1.0 / kSaturation.restingSlope();
     coefficients.single.lowPass110 =
         FirstOrderTaps<double>::from (FirstOrderCoefficients::makeLowPass (kLowPass110Tau, sampleRate));
     coefficients.single.highPass5 =

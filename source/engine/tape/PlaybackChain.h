@@ -12,6 +12,7 @@
 #include "engine/shared/InstructionSet.h"
 #include "engine/shared/Lanes.h"
 #include "engine/tape/ChainCoefficients.h"
+#include "engine/tape/LowBandSaturation.h"
 #include "engine/tape/TapeParameters.h"
 
 #include <cstring>
@@ -44,8 +45,8 @@ public:
         z = equalise (c, state, z);
 
         const Sample lows = processFirstOrder (c.lowPass110, state.lowPass110, z);
-        const Sample shapedLows = fastmath::tanh (kLowShape * lows) * (1.0 / kLowShape);
-        const Sample bent = fastmath::tanh (kSlope * (shapedLows - lows + z + kBias));
+        Sample bent;
+        kSaturation.bend (z, lows, bent);
         return processFirstOrder (c.highPass5, state.highPass5, (bent - c.biasResponse) * c.outputScale);
     }
 
@@ -61,7 +62,6 @@ public:
     processRun (State<fastmath::Double2>& state, const double (*samples)[2], double (*out)[2], int count) const noexcept
     {
         using fastmath::Double2;
-        using fastmath::Double4;
         const auto& c = coefficients.lanes;
         alignas (32) double equalised[kMaxRun + 1][2];
         alignas (32) double lows[kMaxRun + 1][2];
@@ -71,19 +71,9 @@ public:
             z.store_aligned (equalised[i]);
             processFirstOrder (c.lowPass110, state.lowPass110, z).store_aligned (lows[i]);
         }
-        // An odd run's last pair has a spare sample: give it a defined value.
-        equalised[count][0] = equalised[count][1] = lows[count][0] = lows[count][1] = 0.0;
 
         alignas (32) double bent[kMaxRun + 1][2];
-        for (int i = 0; i < count; i += 2)
-        {
-            Double4 z, l, shaped, result;
-            std::memcpy (&z, equalised[i], sizeof z);
-            std::memcpy (&l, lows[i], sizeof l);
-            fastmath::tanh (kLowShape * l, shaped);
-            fastmath::tanh (kSlope * (shaped * (1.0 / kLowShape) - l + z + kBias), result);
-            std::memcpy (bent[i], &result, sizeof result);
-        }
+        kSaturation.bendRun (equalised, lows, bent, count);
 
         for (int i = 0; i < count; ++i)
         {
@@ -93,9 +83,7 @@ public:
         }
     }
 
-    static constexpr double kSlope = 0.4;
-    static constexpr double kBias = 0.01;
-    static constexpr double kLowShape = 0.9;
+    static constexpr LowBandSaturation kSaturation { 0.4, 0.01, 0.9 };
 
 private:
     template <typename Sample>

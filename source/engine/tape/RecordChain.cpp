@@ -22,7 +22,7 @@ void RecordChain::prepare (const EngineSpec& spec) noexcept
 void RecordChain::setParameters (float inputGain, double tau) noexcept
 {
     coefficients.single.gain = inputGain;
-    coefficients.single.outputScale = 1.0 / (kSlope * (1.0 - biasResponse * biasResponse)) / inputGain;
+    coefficients.single.outputScale = 1.0 / kSaturation.restingSlope() / inputGain;
     coefficients.single.preEmphasis =
         FirstOrderTaps<double>::from (FirstOrderCoefficients::makeEmphasis (tau, kEmphasisRatio, sampleRate));
     updateLanes();

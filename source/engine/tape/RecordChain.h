@@ -12,6 +12,7 @@
 #include "engine/shared/InstructionSet.h"
 #include "engine/shared/Lanes.h"
 #include "engine/tape/ChainCoefficients.h"
+#include "engine/tape/LowBandSaturation.h"
 
 #include <cstring>
 
@@ -40,7 +41,8 @@ public:
         const auto& c = coefficients.template get<Sample>();
         const Sample g = x * c.gain;
         const Sample lows = processFirstOrder (c.lowPass140, state.lowPass140, g);
-        const Sample bent = fastmath::tanh (kSlope * (g + fastmath::tanh (lows) - lows + kBias));
+        Sample bent;
+        kSaturation.bend (g, lows, bent);
         return processFirstOrder (c.preEmphasis, state.preEmphasis, (bent - c.biasResponse) * c.outputScale);
     }
 
@@ -56,7 +58,6 @@ public:
     processRun (State<fastmath::Double2>& state, double (*samples)[2], int count) const noexcept
     {
         using fastmath::Double2;
-        using fastmath::Double4;
         const auto& c = coefficients.lanes;
         alignas (32) double gained[kMaxRun + 1][2];
         alignas (32) double lows[kMaxRun + 1][2];
@@ -66,19 +67,9 @@ public:
             g.store_aligned (gained[i]);
             processFirstOrder (c.lowPass140, state.lowPass140, g).store_aligned (lows[i]);
         }
-        // An odd run's last pair has a spare sample: give it a defined value.
-        gained[count][0] = gained[count][1] = lows[count][0] = lows[count][1] = 0.0;
 
         alignas (32) double bent[kMaxRun + 1][2];
-        for (int i = 0; i < count; i += 2)
-        {
-            Double4 g, l, shaped, out;
-            std::memcpy (&g, gained[i], sizeof g);
-            std::memcpy (&l, lows[i], sizeof l);
-            fastmath::tanh (l, shaped);
-            fastmath::tanh (kSlope * (g + shaped - l + kBias), out);
-            std::memcpy (bent[i], &out, sizeof out);
-        }
+        kSaturation.bendRun (gained, lows, bent, count);
 
         for (int i = 0; i < count; ++i)
         {
@@ -88,8 +79,8 @@ public:
         }
     }
 
-    static constexpr double kSlope = 0.7;
-    static constexpr double kBias = 0.006;
+    // The lows' tanh at unit scale.
+    static constexpr LowBandSaturation kSaturation { 0.7, 0.006, 1.0 };
     static constexpr double kEmphasisRatio = 10.0;
 
 private:
@@ -106,9 +97,7 @@ private:
     void updateLanes() noexcept;
 
     double sampleRate = EngineSpec {}.sampleRate;
-    // The response to the bias alone, with the same tanh as the signal, so
-    // that silence gives exactly 0.
-    double biasResponse = fastmath::tanh (kSlope * kBias);
+    double biasResponse = kSaturation.restingOutput();
     PerSampleType<Coefficients> coefficients;
 };
 } // namespace larchmere
