@@ -89,6 +89,18 @@ if(TARGET larchmere_editorhost_tests)
     add_dependencies(larchmere_editorhost_tests LarchmereTapeDelay_VST3)
 endif()
 
+# The LV2 tests run the built bundle through lilv, the library LV2 hosts use.
+if(TARGET larchmere_lv2_tests)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+    target_link_libraries(larchmere_lv2_tests PRIVATE PkgConfig::LILV)
+    target_compile_definitions(larchmere_lv2_tests PRIVATE
+        "LARCHMERE_LV2_BUNDLE=\"${LARCHMERE_LV2_BUNDLE}\"")
+    if(NOT LARCHMERE_TSAN)
+        add_dependencies(larchmere_lv2_tests LarchmereTapeDelay_LV2)
+    endif()
+endif()
+
 # Tests that open windows on a bare X server.
 foreach(windowed_tests IN ITEMS larchmere_editor_window_tests larchmere_editorhost_tests)
     if(TARGET ${windowed_tests})
