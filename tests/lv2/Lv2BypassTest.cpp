@@ -38,12 +38,16 @@ constexpr int kBlockSize = 256;
 constexpr std::size_t kAtomCapacity = 16384;
 // Time between blocks, which lets the plug-in's message thread answer.
 constexpr auto kBlockGap = std::chrono::milliseconds (2);
-// Blocks to wait for the coupling's answer (well over a second of blocks).
-constexpr int kAnswerBlocks = 600;
+// Blocks to wait for the coupling's answer: some five seconds on a busy
+// machine, where it comes within a few blocks.
+constexpr int kAnswerBlocks = 2500;
 // Blocks over which a setting must hold, and nothing be sent.
 constexpr int kHoldBlocks = 300;
 
-std::string parameterUri (const std::string& id) { return std::string (kPluginUri) + ":" + id; }
+std::string parameterUri (const std::string& id)
+{
+    return std::string (kPluginUri) + ":" + id;
+}
 
 // URIDs for the plug-in, kept for the whole run.
 class UridMap
@@ -59,7 +63,9 @@ public:
 
     std::string unmap (LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1] : std::string(); }
 
-    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
+    LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle h, const char* uri) {
+                              return static_cast<UridMap*> (h)->map (uri);
+                          } };
 
 private:
     std::map<std::string, LV2_URID> ids;
@@ -89,10 +95,18 @@ public:
         if (plugin == nullptr)
             return;
 
-        options = { LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength),
-                                         sizeof (int), urids.map (LV2_ATOM__Int), &blockSize },
-                    LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength),
-                                         sizeof (int), urids.map (LV2_ATOM__Int), &blockSize },
+        options = { LV2_Options_Option { LV2_OPTIONS_INSTANCE,
+                                         0,
+                                         urids.map (LV2_BUF_SIZE__maxBlockLength),
+                                         sizeof (int),
+                                         urids.map (LV2_ATOM__Int),
+                                         &blockSize },
+                    LV2_Options_Option { LV2_OPTIONS_INSTANCE,
+                                         0,
+                                         urids.map (LV2_BUF_SIZE__minBlockLength),
+                                         sizeof (int),
+                                         urids.map (LV2_ATOM__Int),
+                                         &blockSize },
                     LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
         features = { LV2_Feature { LV2_URID__map, &urids.feature },
                      LV2_Feature { LV2_OPTIONS__options, options.data() },
@@ -205,10 +219,14 @@ private:
                 continue;
             const LV2_Atom* property = nullptr;
             const LV2_Atom* value = nullptr;
-            lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property,
-                                 urids.map (LV2_PATCH__value), &value, 0);
-            if (property == nullptr || value == nullptr || property->type != urids.map (LV2_ATOM__URID)
-                || value->type != urids.map (LV2_ATOM__Float))
+            lv2_atom_object_get (object,
+                                 urids.map (LV2_PATCH__property),
+                                 &property,
+                                 urids.map (LV2_PATCH__value),
+                                 &value,
+                                 0);
+            if (property == nullptr || value == nullptr || property->type != urids.map (LV2_ATOM__URID) ||
+                value->type != urids.map (LV2_ATOM__Float))
                 continue;
             const PatchSet change { urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body),
                                     reinterpret_cast<const LV2_Atom_Float*> (value)->body };
@@ -277,7 +295,8 @@ protected:
 TEST_F (Lv2BypassTest, TheFaceplatesInOffStaysOffWhileThePortSaysEnabled)
 {
     host.send ("delayOn", 0.0f);
-    ASSERT_TRUE (host.runUntil ([&] { return juce::exactlyEqual (host.reported ("masterBypass"), 1.0f); }, kAnswerBlocks))
+    ASSERT_TRUE (
+        host.runUntil ([&] { return juce::exactlyEqual (host.reported ("masterBypass"), 1.0f); }, kAnswerBlocks))
         << "the coupling never bypassed the plug-in";
 
     host.received.clear();
@@ -306,8 +325,10 @@ TEST_F (Lv2BypassTest, TheHostsPortStillBypassesAndTheInButtonFollows)
     {
         SCOPED_TRACE (testing::Message() << "port enabled = " << step.enabled);
         host.enabled = step.enabled;
-        ASSERT_TRUE (host.runUntil ([&] { return juce::exactlyEqual (host.reported ("delayOn"), step.delayOn); }, kAnswerBlocks))
-            << "the IN button did not follow the host's bypass";
+        ASSERT_TRUE (
+            host.runUntil ([&] { return juce::exactlyEqual (host.reported ("delayOn"), step.delayOn); }, kAnswerBlocks))
+            << "the IN button did not follow the host's bypass; reported: delayOn " << host.reported ("delayOn")
+            << ", masterBypass " << host.reported ("masterBypass") << " in " << host.received.size() << " messages";
         EXPECT_EQ (host.reported ("masterBypass"), step.bypass);
         EXPECT_EQ (sentAbout ("masterBypass"), 1) << "one change of the port is reported once";
 
