@@ -20,7 +20,7 @@ packages=(
     libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev
-    xvfb xauth clang-format
+    xvfb xauth openbox libxtst-dev clang-format
     locales-all lilv-utils liblilv-dev jalv jackd2
     clang libclang-rt-14-dev clang-22 libclang-rt-22-dev
     lintian lv2-dev sordi groff-base
