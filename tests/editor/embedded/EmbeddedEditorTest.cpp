@@ -365,12 +365,18 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     for (auto* lever : editor->getSwitches())
         controls.push_back (lever);
 
-    std::vector<juce::Component*> reached;
-    for (std::size_t i = 0; i <= controls.size(); ++i)
+    // Each Tab is followed to its end before the next, so none is missed on
+    // a busy machine.
+    const auto tab = [&]
     {
         auto* before = juce::Component::getCurrentlyFocusedComponent();
         host.pressKey (XK_Tab);
-        waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }, kSettleMs);
+        return waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; });
+    };
+    std::vector<juce::Component*> reached;
+    for (std::size_t i = 0; i <= controls.size(); ++i)
+    {
+        ASSERT_TRUE (tab()) << "Tab moved the focus nowhere";
         reached.push_back (juce::Component::getCurrentlyFocusedComponent());
     }
     for (auto* control : controls)
@@ -382,11 +388,7 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     // On a knob reached by Tab the ring shows, and an arrow key turns it.
     auto& knob = *editor->getKnobs().getFirst();
     while (juce::Component::getCurrentlyFocusedComponent() != &knob)
-    {
-        auto* before = juce::Component::getCurrentlyFocusedComponent();
-        host.pressKey (XK_Tab);
-        ASSERT_TRUE (waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }));
-    }
+        ASSERT_TRUE (tab());
     const auto withRing = knob.createComponentSnapshot (knob.getLocalBounds());
     const auto value = knob.getParameter().getValue();
     host.pressKey (XK_Up);
