@@ -28,8 +28,13 @@ include(GoogleTest)
 
 set(larchmere_test_subsystems core presets editor engine)
 
+# A test folder holding with-openbox.sh runs its tests through it (a private
+# X server with a window manager); ctest's display is not used then.
 function(larchmere_add_test_executable name)
     add_executable(${name} ${ARGN} "${CMAKE_SOURCE_DIR}/tests/helpers/TestMain.cpp")
+    if(larchmere_test_runner)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "bash;${larchmere_test_runner}")
+    endif()
     target_link_libraries(${name} PRIVATE LarchmereTapeDelay GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
@@ -44,6 +49,10 @@ function(larchmere_add_own_process_tests parent prefix)
         get_filename_component(folder "${dir}" NAME)
         if(IS_DIRECTORY "${dir}")
             file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+            set(larchmere_test_runner "")
+            if(EXISTS "${dir}/with-openbox.sh")
+                set(larchmere_test_runner "${dir}/with-openbox.sh")
+            endif()
             if(sources)
                 larchmere_add_test_executable(larchmere_${prefix}${folder}_tests ${sources})
             endif()
@@ -87,6 +96,28 @@ if(TARGET larchmere_editorhost_tests)
     target_compile_definitions(larchmere_editorhost_tests PRIVATE
         "LARCHMERE_VST3_BUNDLE=\"${LARCHMERE_VST3_BUNDLE}\"")
     add_dependencies(larchmere_editorhost_tests LarchmereTapeDelay_VST3)
+endif()
+
+# The LV2 tests run the built bundle through lilv, the library LV2 hosts use.
+if(TARGET larchmere_lv2_tests)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(LILV REQUIRED IMPORTED_TARGET lilv-0)
+    target_link_libraries(larchmere_lv2_tests PRIVATE PkgConfig::LILV)
+    target_compile_definitions(larchmere_lv2_tests PRIVATE
+        "LARCHMERE_LV2_BUNDLE=\"${LARCHMERE_LV2_BUNDLE}\"")
+    if(NOT LARCHMERE_TSAN)
+        add_dependencies(larchmere_lv2_tests LarchmereTapeDelay_LV2)
+    endif()
+endif()
+
+# The editor embedded in a stand-in host's window: the host's side speaks to
+# the X server itself, and sends the mouse and keys through XTest.
+if(TARGET larchmere_editor_embedded_tests)
+    find_package(X11 REQUIRED)
+    if(NOT TARGET X11::Xtst)
+        message(FATAL_ERROR "the embedded editor's test needs libXtst (libxtst-dev; scripts/setup.sh)")
+    endif()
+    target_link_libraries(larchmere_editor_embedded_tests PRIVATE X11::X11 X11::Xtst)
 endif()
 
 # Tests that open windows on a bare X server.

@@ -20,8 +20,8 @@ packages=(
     libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev
-    xvfb xauth clang-format
-    locales-all lilv-utils jalv jackd2
+    xvfb xauth openbox libxtst-dev clang-format
+    locales-all lilv-utils liblilv-dev jalv jackd2
     clang libclang-rt-14-dev clang-22 libclang-rt-22-dev
     lintian lv2-dev sordi groff-base
 )
@@ -36,8 +36,10 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # Other users of apt on the machine may hold its lock for a while.
+    as_root apt-get -o DPkg::Lock::Timeout=900 update -q
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+        --no-install-recommends "${missing[@]}"
 fi
 
 mkdir -p "$cache_dir"

@@ -11,6 +11,9 @@ namespace larchmere
 ChromeSwitch::ChromeSwitch (juce::Rectangle<float> slotInBounds, juce::Image stripPicture)
     : slot (slotInBounds), strip (std::move (stripPicture))
 {
+    // Tab still reaches the lever (a triggered click flips it), but a click
+    // leaves the keyboard with whoever had it, the host's space bar included.
+    setMouseClickGrabsKeyboardFocus (false);
     position = target();
     startTimer (kTimerMilliseconds);
 }

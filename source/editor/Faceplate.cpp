@@ -18,6 +18,8 @@ constexpr float kBottomShadeFrom = 0.72f; // in panel heights
 Faceplate::Faceplate (juce::Image photographPicture) : photograph (std::move (photographPicture))
 {
     setOpaque (true);
+    // A click on the bare panel would hand the keyboard to the first control.
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void Faceplate::paint (juce::Graphics& g)

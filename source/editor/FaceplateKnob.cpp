@@ -65,7 +65,10 @@ FaceplateKnob::FaceplateKnob (const KnobSpec& knobSpec,
                          juce::degreesToRadians (KnobScale::kTravelDegrees),
                          true);
     setTitle (parameter->getName (kMaxTitleLength));
+    // Tab reaches the knob for its arrow keys, but a click leaves the keyboard
+    // where it was: in a host's window, with the host (its space bar).
     setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     setBounds (knobBounds (spec).toNearestInt());
 }
 

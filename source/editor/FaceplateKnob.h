@@ -55,6 +55,8 @@ public:
 
     // The knob's top-left corner in panel coordinates.
     juce::Point<float> getBoundsOrigin() const noexcept { return boundsOrigin; }
+    // The cap's centre in the knob's own coordinates.
+    juce::Point<float> getCentreInBounds() const noexcept { return centreLocal; }
 
     int labelIndexAt (juce::Point<float> local) const;
     float labelFraction (int index) const;

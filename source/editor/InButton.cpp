@@ -40,7 +40,11 @@ void drawOutline (juce::Graphics& g, juce::Rectangle<float> inner, float k, int 
 }
 } // namespace
 
-InButton::InButton (juce::Rectangle<float> visibleRect) : rect (visibleRect) {}
+InButton::InButton (juce::Rectangle<float> visibleRect) : rect (visibleRect)
+{
+    // Reached by Tab, but a click leaves the keyboard with the host.
+    setMouseClickGrabsKeyboardFocus (false);
+}
 
 void InButton::setBrightness (float level)
 {

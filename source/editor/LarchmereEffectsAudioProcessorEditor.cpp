@@ -26,6 +26,9 @@ LarchmereEffectsAudioProcessorEditor::LarchmereEffectsAudioProcessorEditor (
     , presetBar (processorToShow.presetManager, larchmere::FaceplateLookAndFeel::createEmbeddedTypeface())
 {
     setLookAndFeel (&lookAndFeel);
+    // Clicks anywhere in the window leave the keyboard with the host (each
+    // control says so too); Tab still walks the controls.
+    setMouseClickGrabsKeyboardFocus (false);
 
     pingPongWidth.modeParam = findParameter (ids::delayMode);
     pingPongWidth.widthParam = findParameter (ids::delayWidth);

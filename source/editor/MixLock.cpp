@@ -20,6 +20,7 @@ MixLock::MixLock (presets::CurrentPreset& current, juce::String id)
 {
     setTitle ("Lock MIX");
     setTooltip ("Lock MIX between presets");
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 juce::Rectangle<int> MixLock::placeBeside (juce::Rectangle<float> lastLabel)

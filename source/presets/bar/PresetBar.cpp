@@ -97,6 +97,9 @@ PresetBar::PresetBar (PresetManager& presetManager, juce::Typeface::Ptr faceplat
 {
     setTitle ("Presets");
     setRepaintsOnMouseActivity (true);
+    // Its menus and dialogs take the keyboard while they are open; a click on
+    // the bar itself leaves it with the host.
+    setMouseClickGrabsKeyboardFocus (false);
     startTimer (kPollIntervalMs);
 }
 

@@ -184,6 +184,10 @@ void PresetBarActions::showSaveDialog()
     // work grows with the square of its length, and no longer name can be
     // saved.
     window->getTextEditor ("name")->setInputRestrictions (int (PresetLibrary::kMaxNameBytes));
+    // The framework puts an alert's buttons first in the focus order, so the
+    // keyboard would go to "Save" and the typing be lost; in the same rank as
+    // the buttons, the field comes first, being above them.
+    window->getTextEditor ("name")->setExplicitFocusOrder (1);
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
