@@ -3,6 +3,13 @@
 # but never run by ctest: speed is reported, not asserted.
 
 file(GLOB larchmere_benchmark_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/benchmarks/*.cpp")
+
+# The comparison with the tape simulator hosts it through lilv
+# (scripts/setup.sh installs both); without lilv it is left out.
+pkg_check_modules(LARCHMERE_LILV QUIET IMPORTED_TARGET lilv-0)
+if(NOT LARCHMERE_LILV_FOUND)
+    list(FILTER larchmere_benchmark_sources EXCLUDE REGEX "TapeSimulatorComparison[.]cpp$")
+endif()
 foreach(source IN LISTS larchmere_benchmark_sources)
     get_filename_component(name "${source}" NAME_WE)
     add_executable(bench_${name} "${source}")
@@ -13,6 +20,10 @@ endforeach()
 # The renderer's speed benchmark uses the renderer's pieces.
 if(TARGET bench_OfflineRenderSpeed)
     target_link_libraries(bench_OfflineRenderSpeed PRIVATE larchmere_render_core)
+endif()
+
+if(TARGET bench_TapeSimulatorComparison)
+    target_link_libraries(bench_TapeSimulatorComparison PRIVATE PkgConfig::LARCHMERE_LILV)
 endif()
 
 # The performance report writes docs/ in the checkout unless told otherwise.
