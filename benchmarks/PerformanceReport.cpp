@@ -10,6 +10,7 @@
 // Usage: bench_PerformanceReport [docs folder, default the checkout's docs/]
 
 #include "BlockTiming.h"
+#include "DocSection.h"
 
 #include "core/state/ParameterLayout.h"
 #include "editor/FaceplateLookAndFeel.h"
@@ -381,7 +382,12 @@ int main (int argc, char** argv)
 
     const auto table = docs.getChildFile (kTableName);
     const auto picture = docs.getChildFile (kPictureName);
-    if (! table.replaceWithText (writeTables (all, load, loadAtStart)) || ! writePicture (all, picture))
+    // The comparison with the tape simulator at the end of the file is
+    // bench_TapeSimulatorComparison's; it stays as it is.
+    const auto comparison = sectionFrom (table, kComparisonMarker);
+    if (! table.replaceWithText (writeTables (all, load, loadAtStart) +
+                                 (comparison.isEmpty() ? "" : "\n" + comparison)) ||
+        ! writePicture (all, picture))
     {
         std::fprintf (stderr, "PerformanceReport: could not write to %s\n", docs.getFullPathName().toRawUTF8());
         return 1;

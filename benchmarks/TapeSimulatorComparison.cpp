@@ -11,10 +11,15 @@
 // of the code's own cost; the range of the rounds' own ratios is printed
 // beside it to show how much the machine moved.
 //
+// Prints its figures as a section of docs/performance.md; with --write-docs
+// it also replaces that section in the checkout's file.
+//
 // Usage: bench_TapeSimulatorComparison [rounds, default 5]
 //                                      [seconds of audio per measurement, default 10]
+//                                      [--write-docs]
 
 #include "BlockTiming.h"
+#include "DocSection.h"
 #include "Lv2Plugin.h"
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
@@ -24,10 +29,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -119,26 +122,14 @@ double timeReference (Lv2Plugin& reference, const juce::AudioBuffer<float>& inpu
     return timeRun (reference, input, 0, seconds);
 }
 
-std::string firstLineWith (const char* path, const char* key)
+juce::String loadAverage()
 {
-    std::ifstream file (path);
-    for (std::string line; std::getline (file, line);)
-        if (line.rfind (key, 0) == 0)
-            return line.substr (std::min (line.size(), line.find (':') + 2));
-    return "unknown";
+    return juce::File ("/proc/loadavg").loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
 }
 
-void printMachine (const char* when)
+juce::String machine()
 {
-    double load[3] = {};
-    getloadavg (load, 3);
-    std::printf ("%s: %s, %u hardware threads, load average %.2f %.2f %.2f\n",
-                 when,
-                 firstLineWith ("/proc/cpuinfo", "model name").c_str(),
-                 std::max (1u, std::thread::hardware_concurrency()),
-                 load[0],
-                 load[1],
-                 load[2]);
+    return juce::SystemStats::getCpuModel() + ", " + juce::String (juce::SystemStats::getNumCpus()) + " cores";
 }
 
 std::vector<Case> makeCases()
@@ -199,25 +190,36 @@ const Case* slowest (const std::vector<Case>& cases, Wanted wanted)
     return worst;
 }
 
-void printGoal (const char* goal, const Case* c, double reference, double target)
+juce::String times (double value, int decimals)
+{
+    return juce::String (value, decimals) + "x";
+}
+
+juce::String goalRow (const char* goal, const Case* c, double reference, double target)
 {
     if (c == nullptr)
-        return;
+        return {};
     const auto ratio = c->figure.fastest / reference;
-    std::printf ("| %-44s | %-22s | %6.2fx | >= %5.2fx | %-4s |\n",
-                 goal,
-                 c->name.toRawUTF8(),
-                 ratio,
-                 target,
-                 ratio >= target ? "met" : "not");
+    return juce::String ("| ") + goal + " | " + c->name + " | " + times (ratio, 2) + " | " +
+           times (c->figure.lowestRatio, 2) + " - " + times (c->figure.highestRatio, 2) + " | at least " +
+           times (target, 2) + " | " + (ratio >= target ? "met" : "not yet") + " |\n";
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto rounds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 5;
-    const auto seconds = argc > 2 ? std::max (1.0, std::atof (argv[2])) : 10.0;
+    std::vector<juce::String> arguments;
+    auto writeDocs = false;
+    for (int a = 1; a < argc; ++a)
+    {
+        if (juce::String (argv[a]) == "--write-docs")
+            writeDocs = true;
+        else
+            arguments.push_back (argv[a]);
+    }
+    const auto rounds = arguments.size() > 0 ? std::max (1, arguments[0].getIntValue()) : 5;
+    const auto seconds = arguments.size() > 1 ? std::max (1.0, arguments[1].getDoubleValue()) : 10.0;
 
     const auto music = makeMusic (kSampleRate);
     const auto noise = makeLoudNoise();
@@ -237,12 +239,8 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    printMachine ("Machine at the start");
-    std::printf ("Reference: %s (%s), every control at its default\n", kReferenceName, referenceOnMusic.uri().c_str());
-    std::printf ("%d alternating rounds of %.0f s of 48 kHz stereo audio per measurement; real-time factor = audio s / "
-                 "thread CPU s, the fastest round\n",
-                 rounds,
-                 seconds);
+    const auto loadAtStart = loadAverage();
+    std::fprintf (stderr, "%d alternating rounds of %.0f s per measurement\n", rounds, seconds);
 
     auto cases = makeCases();
     for (auto& c : cases)
@@ -267,43 +265,67 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "round %d of %d done\n", round + 1, rounds);
     }
 
-    std::printf ("\nThe tape simulator: %.1fx real time on music, %.1fx on loud noise\n\n",
-                 referenceMusic.fastest,
-                 referenceNoise.fastest);
-    std::printf ("| %-22s | %-5s | %9s | %9s | %-15s |\n", "Case", "Block", "RT factor", "ratio", "rounds' ratios");
-    std::printf ("|------------------------|-------|-----------|-----------|-----------------|\n");
+    const auto loadAtEnd = loadAverage();
+    juce::String md;
+    md << "## Against the tape simulator\n\n"
+       << "Written by `build/bench_TapeSimulatorComparison` (`benchmarks/TapeSimulatorComparison.cpp`) on " << machine()
+       << ", load average " << loadAtStart << " at the start and " << loadAtEnd << " at the end, "
+       << juce::Time::getCurrentTime().formatted ("%Y-%m-%d") << ".\n\n"
+       << "Each figure is a ratio of speeds to " << kReferenceName
+       << ", the tape-colour LV2 plug-in of Debian's `calf-plugins` (`scripts/setup.sh` installs it), hosted through "
+          "lilv in the same process at its defaults: our real-time factor over its real-time factor. Above 1 the "
+          "plug-in runs faster than the tape simulator, below 1 slower; 1.25 means a fifth less CPU than it. Both "
+          "run at 48 kHz stereo in 512-sample blocks on the benchmarks' music-like input (loud white noise where "
+          "the case says, the tape simulator then on the same noise), timed in thread CPU. The machine is shared "
+          "with other builds, so every round times each case right after the tape simulator on the same input: a "
+          "slow or fast moment of the machine falls on both sides of a ratio. "
+       << rounds << " alternating rounds of " << juce::String (seconds, 0)
+       << " s each; a real-time factor is its fastest round, and the range beside a ratio is the rounds' own "
+          "ratios.\n\n"
+       << "The tape simulator: " << times (referenceMusic.fastest, 1) << " real time on music, "
+       << times (referenceNoise.fastest, 1) << " on loud noise.\n\n";
+
+    md << "| Goal | Case | Ratio | Rounds | Goal | |\n|---|---|---:|---:|---:|---|\n";
+    const auto* defaultCase = cases.empty() ? nullptr : &cases.front();
+    md << goalRow ("Default", defaultCase, referenceMusic.fastest, 1.25)
+       << goalRow ("Slowest Tape, Ping-Pong or Reverse preset",
+                   slowest (cases, [] (const Case& c) { return c.mode != kOctaveMode; }),
+                   referenceMusic.fastest,
+                   1.0)
+       << goalRow ("Slowest Octave preset",
+                   slowest (cases, [] (const Case& c) { return c.mode == kOctaveMode; }),
+                   referenceMusic.fastest,
+                   0.85)
+       << goalRow ("Slapback on loud white noise",
+                   findCase (cases, "Slapback, loud noise"),
+                   referenceNoise.fastest,
+                   0.7)
+       << goalRow ("Idle (delay off, tail gone)", findCase (cases, "Idle (delay off)"), referenceMusic.fastest, 40.0);
+    if (const auto* small = findCase (cases, "Default, 32-sample"); small != nullptr && defaultCase != nullptr)
+        md << "\nDefault in 32-sample blocks costs " << times (defaultCase->figure.fastest / small->figure.fastest, 3)
+           << " of 512-sample blocks per sample (the goal: at most 1.15x).\n";
+
+    md << "\nEvery case:\n\n| Case | Block | Real-time factor | Ratio | Rounds |\n|---|---:|---:|---:|---:|\n";
     for (const auto& c : cases)
     {
         const auto reference = c.input == Input::noise ? referenceNoise.fastest : referenceMusic.fastest;
-        std::printf ("| %-22s | %5d | %8.1fx | %8.2fx | %6.2f - %6.2f |\n",
-                     c.name.toRawUTF8(),
-                     c.blockSize,
-                     c.figure.fastest,
-                     c.figure.fastest / reference,
-                     c.figure.lowestRatio,
-                     c.figure.highestRatio);
+        md << "| " << c.name << " | " << c.blockSize << " | " << times (c.figure.fastest, 1) << " | "
+           << times (c.figure.fastest / reference, 2) << " | " << times (c.figure.lowestRatio, 2) << " - "
+           << times (c.figure.highestRatio, 2) << " |\n";
     }
 
-    std::printf ("\nThe goals, each as a ratio of speeds to the tape simulator in the same rounds\n\n");
-    std::printf ("| %-44s | %-22s | %7s | %9s | %-4s |\n", "Goal", "Case", "ratio", "target", "");
-    std::printf (
-        "|----------------------------------------------|------------------------|---------|-----------|------|\n");
-    const auto* defaultCase = cases.empty() ? nullptr : &cases.front();
-    printGoal ("Default", defaultCase, referenceMusic.fastest, 1.25);
-    printGoal ("Slowest Tape, Ping-Pong or Reverse preset",
-               slowest (cases, [] (const Case& c) { return c.mode != kOctaveMode; }),
-               referenceMusic.fastest,
-               1.0);
-    printGoal ("Slowest Octave preset",
-               slowest (cases, [] (const Case& c) { return c.mode == kOctaveMode; }),
-               referenceMusic.fastest,
-               0.85);
-    printGoal ("Slapback on loud white noise", findCase (cases, "Slapback, loud noise"), referenceNoise.fastest, 0.7);
-    printGoal ("Idle (delay off, tail gone)", findCase (cases, "Idle (delay off)"), referenceMusic.fastest, 40.0);
-
-    if (const auto* small = findCase (cases, "Default, 32-sample"); small != nullptr && defaultCase != nullptr)
-        std::printf ("\nDefault in 32-sample blocks costs %.3fx of 512-sample blocks per sample (goal <= 1.15x)\n",
-                     defaultCase->figure.fastest / small->figure.fastest);
-    printMachine ("Machine at the end");
+    std::printf ("%s", md.toRawUTF8());
+    if (writeDocs)
+    {
+        const auto doc = juce::File (LARCHMERE_SOURCE_DIR).getChildFile ("docs").getChildFile ("performance.md");
+        if (! replaceSection (doc, kComparisonMarker, md))
+        {
+            std::fprintf (stderr,
+                          "bench_TapeSimulatorComparison: could not write %s\n",
+                          doc.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::fprintf (stderr, "wrote %s\n", doc.getFullPathName().toRawUTF8());
+    }
     return 0;
 }

@@ -24,6 +24,7 @@ endif()
 
 if(TARGET bench_TapeSimulatorComparison)
     target_link_libraries(bench_TapeSimulatorComparison PRIVATE PkgConfig::LARCHMERE_LILV)
+    target_compile_definitions(bench_TapeSimulatorComparison PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
 endif()
 
 # The performance report writes docs/ in the checkout unless told otherwise.
