@@ -15,9 +15,13 @@
 // one-run extra (interrupts, the hypervisor, other builds' load), which no
 // change of ours can take out.
 //
-// Usage: bench_OneRunCallbacks [seconds per run, default 9] [runs, default 3]
+// Prints its figures as a section of docs/performance.md; with --write-docs
+// it also replaces that section in the checkout's file.
+//
+// Usage: bench_OneRunCallbacks [seconds per run, default 9] [runs, default 3] [--write-docs]
 
 #include "BlockTiming.h"
+#include "DocSection.h"
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
 
@@ -140,50 +144,77 @@ double medianOf (const Run& run)
     return median (times);
 }
 
-void report (const char* name, double sampleRate, int blockSize, const std::vector<Run>& runs)
+struct Summary
+{
+    double median = 0.0, slowest = 0.0;
+    size_t slowestAt = 0;
+    long faultsThere = 0, faults = 0, earlyFaults = 0;
+};
+
+Summary summarise (const Run& run)
+{
+    Summary summary;
+    std::vector<double> times;
+    const auto& callbacks = run.callbacks;
+    for (size_t b = 0; b < callbacks.size(); ++b)
+    {
+        times.push_back (callbacks[b].microseconds);
+        summary.faults += callbacks[b].faults;
+        if (b < 10)
+            summary.earlyFaults += callbacks[b].faults;
+        if (callbacks[b].microseconds > callbacks[summary.slowestAt].microseconds)
+            summary.slowestAt = b;
+    }
+    summary.median = median (times);
+    if (! callbacks.empty())
+    {
+        summary.slowest = callbacks[summary.slowestAt].microseconds;
+        summary.faultsThere = callbacks[summary.slowestAt].faults;
+    }
+    return summary;
+}
+
+// One row per run: ours, then the control of the same median.
+juce::String tableOf (double sampleRate, int blockSize, const std::vector<Run>& runs, const std::vector<Run>& controls)
 {
     const auto budget = 1.0e6 * blockSize / sampleRate;
-    std::printf ("\n%s, %.0f kHz, %d-sample blocks (budget %.1f us)\n\n", name, sampleRate / 1000.0, blockSize, budget);
-    std::printf ("| Run | median us | slowest us | slowest / budget | slowest / median | at callback | faults there | "
-                 "faults in run | in first 10 callbacks | in prepare |\n");
-    std::printf ("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    juce::String md;
+    md << "| Run | Median, us | Slowest, us | Slowest / budget | Slowest / median | Page faults: run, first 10, "
+          "slowest | Control: slowest / budget | Control: slowest / median |\n"
+       << "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (size_t r = 0; r < runs.size(); ++r)
     {
-        const auto& callbacks = runs[r].callbacks;
-        std::vector<double> times;
-        long faults = 0, earlyFaults = 0;
-        size_t slowest = 0;
-        for (size_t b = 0; b < callbacks.size(); ++b)
-        {
-            times.push_back (callbacks[b].microseconds);
-            faults += callbacks[b].faults;
-            if (b < 10)
-                earlyFaults += callbacks[b].faults;
-            if (callbacks[b].microseconds > callbacks[slowest].microseconds)
-                slowest = b;
-        }
-        const auto middle = median (times);
-        std::printf ("| %zu | %.1f | %.1f | %.3f | %.2fx | %zu | %ld | %ld | %ld | %ld |\n",
-                     r + 1,
-                     middle,
-                     callbacks[slowest].microseconds,
-                     callbacks[slowest].microseconds / budget,
-                     callbacks[slowest].microseconds / middle,
-                     slowest,
-                     callbacks[slowest].faults,
-                     faults,
-                     earlyFaults,
-                     runs[r].faultsInPrepare);
+        const auto ours = summarise (runs[r]);
+        const auto control = summarise (controls[r]);
+        md << "| " << int (r + 1) << " | " << juce::String (ours.median, 1) << " | " << juce::String (ours.slowest, 1)
+           << " | " << juce::String (ours.slowest / budget, 3) << " | " << juce::String (ours.slowest / ours.median, 2)
+           << "x | " << juce::String (ours.faults) << ", " << juce::String (ours.earlyFaults) << ", "
+           << juce::String (ours.faultsThere) << " | " << juce::String (control.slowest / budget, 3) << " | "
+           << juce::String (control.slowest / control.median, 2) << "x |\n";
     }
-    std::fflush (stdout);
+    return md;
+}
+
+juce::String loadAverage()
+{
+    return juce::File ("/proc/loadavg").loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 9.0;
-    const auto runs = argc > 2 ? std::max (1, std::atoi (argv[2])) : 3;
+    std::vector<juce::String> arguments;
+    auto writeDocs = false;
+    for (int a = 1; a < argc; ++a)
+    {
+        if (juce::String (argv[a]) == "--write-docs")
+            writeDocs = true;
+        else
+            arguments.push_back (argv[a]);
+    }
+    const auto seconds = arguments.size() > 0 ? std::max (1.0, arguments[0].getDoubleValue()) : 9.0;
+    const auto runs = arguments.size() > 1 ? std::max (1, arguments[1].getIntValue()) : 3;
 
     struct Case
     {
@@ -197,7 +228,8 @@ int main (int argc, char** argv)
         { "Default, mode moving on every 1.5 s", 192000.0, 64, 1, false },
         { "Four instances in Octave, prepared together", 192000.0, 64, kOctaveInstances, true },
     };
-    std::printf ("One run per row, each from fresh instances; thread CPU per callback\n");
+    const auto loadAtStart = loadAverage();
+    juce::String tables;
     for (const auto& c : cases)
     {
         const auto music = makeMusic (c.sampleRate);
@@ -207,8 +239,39 @@ int main (int argc, char** argv)
             results.push_back (runCallbacks (c.sampleRate, c.blockSize, c.instances, c.octaveOnly, seconds, music));
             controls.push_back (runControl (medianOf (results.back()), int (results.back().callbacks.size())));
         }
-        report (c.name, c.sampleRate, c.blockSize, results);
-        report ("  control: fixed arithmetic as long as the median callback", c.sampleRate, c.blockSize, controls);
+        tables << "\n"
+               << c.name << ", " << juce::String (c.sampleRate / 1000.0, 0) << " kHz, " << c.blockSize
+               << "-sample blocks (a budget of " << juce::String (1.0e6 * c.blockSize / c.sampleRate, 1) << " us):\n\n"
+               << tableOf (c.sampleRate, c.blockSize, results, controls);
+    }
+
+    juce::String md;
+    md << "## The slowest callback of one run\n\n"
+       << "Written by `build/bench_OneRunCallbacks` (`benchmarks/OneRunCallbacks.cpp`) on "
+       << juce::SystemStats::getCpuModel() << ", " << juce::SystemStats::getNumCpus() << " cores, load average "
+       << loadAtStart << " at the start and " << loadAverage() << " at the end, "
+       << juce::Time::getCurrentTime().formatted ("%Y-%m-%d") << ".\n\n"
+       << "The tables above keep, block by block, the fastest of several identical runs. A host meets one run: "
+          "here each row is a single run of "
+       << juce::String (seconds, 0)
+       << " s from freshly constructed and prepared instances, each callback timed in thread CPU, with the page "
+          "faults the audio thread takes in it (in the whole run, in its first 10 callbacks and in its slowest). "
+          "Beside each run, a control: a fixed loop of arithmetic as long as the run's median callback, timed as "
+          "often in the same way. It touches no memory and does the same work every time, so its slowest against "
+          "its median is what the machine itself adds to a single run (interrupts, the hypervisor, the other "
+          "builds on it), which no change to the plug-in can take out.\n"
+       << tables;
+
+    std::printf ("%s", md.toRawUTF8());
+    if (writeDocs)
+    {
+        const auto doc = juce::File (LARCHMERE_SOURCE_DIR).getChildFile ("docs").getChildFile ("performance.md");
+        if (! replaceSection (doc, kOneRunMarker, md))
+        {
+            std::fprintf (stderr, "bench_OneRunCallbacks: could not write %s\n", doc.getFullPathName().toRawUTF8());
+            return 1;
+        }
+        std::fprintf (stderr, "wrote %s\n", doc.getFullPathName().toRawUTF8());
     }
     return 0;
 }

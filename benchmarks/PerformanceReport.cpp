@@ -382,11 +382,10 @@ int main (int argc, char** argv)
 
     const auto table = docs.getChildFile (kTableName);
     const auto picture = docs.getChildFile (kPictureName);
-    // The comparison with the tape simulator at the end of the file is
-    // bench_TapeSimulatorComparison's; it stays as it is.
-    const auto comparison = sectionFrom (table, kComparisonMarker);
-    if (! table.replaceWithText (writeTables (all, load, loadAtStart) +
-                                 (comparison.isEmpty() ? "" : "\n" + comparison)) ||
+    // The sections at the end of the file are other benchmarks' (DocSection.h);
+    // they stay as they are.
+    const auto owned = ownedSections (table);
+    if (! table.replaceWithText (writeTables (all, load, loadAtStart) + (owned.isEmpty() ? "" : "\n" + owned)) ||
         ! writePicture (all, picture))
     {
         std::fprintf (stderr, "PerformanceReport: could not write to %s\n", docs.getFullPathName().toRawUTF8());

@@ -27,7 +27,10 @@ if(TARGET bench_TapeSimulatorComparison)
     target_compile_definitions(bench_TapeSimulatorComparison PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
 endif()
 
-# The performance report writes docs/ in the checkout unless told otherwise.
-if(TARGET bench_PerformanceReport)
-    target_compile_definitions(bench_PerformanceReport PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
-endif()
+# The performance report writes docs/ in the checkout unless told otherwise;
+# the one-run benchmark writes its section of it when asked.
+foreach(writer IN ITEMS bench_PerformanceReport bench_OneRunCallbacks)
+    if(TARGET ${writer})
+        target_compile_definitions(${writer} PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+    endif()
+endforeach()
