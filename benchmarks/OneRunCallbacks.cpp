@@ -179,18 +179,19 @@ juce::String tableOf (double sampleRate, int blockSize, const std::vector<Run>& 
 {
     const auto budget = 1.0e6 * blockSize / sampleRate;
     juce::String md;
-    md << "| Run | Median, us | Slowest, us | Slowest / budget | Slowest / median | Page faults: run, first 10, "
-          "slowest | Control: slowest / budget | Control: slowest / median |\n"
-       << "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    md << "| Run | Median, us | Slowest, us | At callback | Slowest / budget | Slowest / median | Page faults: run, "
+          "first 10, slowest | Control: slowest / budget | Control: slowest / median |\n"
+       << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (size_t r = 0; r < runs.size(); ++r)
     {
         const auto ours = summarise (runs[r]);
         const auto control = summarise (controls[r]);
         md << "| " << int (r + 1) << " | " << juce::String (ours.median, 1) << " | " << juce::String (ours.slowest, 1)
-           << " | " << juce::String (ours.slowest / budget, 3) << " | " << juce::String (ours.slowest / ours.median, 2)
-           << "x | " << juce::String (ours.faults) << ", " << juce::String (ours.earlyFaults) << ", "
-           << juce::String (ours.faultsThere) << " | " << juce::String (control.slowest / budget, 3) << " | "
-           << juce::String (control.slowest / control.median, 2) << "x |\n";
+           << " | " << int (ours.slowestAt) << " | " << juce::String (ours.slowest / budget, 3) << " | "
+           << juce::String (ours.slowest / ours.median, 2) << "x | " << juce::String (ours.faults) << ", "
+           << juce::String (ours.earlyFaults) << ", " << juce::String (ours.faultsThere) << " | "
+           << juce::String (control.slowest / budget, 3) << " | " << juce::String (control.slowest / control.median, 2)
+           << "x |\n";
     }
     return md;
 }
@@ -255,7 +256,9 @@ int main (int argc, char** argv)
           "here each row is a single run of "
        << juce::String (seconds, 0)
        << " s from freshly constructed and prepared instances, each callback timed in thread CPU, with the page "
-          "faults the audio thread takes in it (in the whole run, in its first 10 callbacks and in its slowest). "
+          "faults the audio thread takes in it (in the whole run, in its first 10 callbacks and in its slowest). A "
+          "slowest callback of the plug-in's own making would come back at the same callback in every run; one "
+          "that moves from run to run is the machine's. "
           "Beside each run, a control: a fixed loop of arithmetic as long as the run's median callback, timed as "
           "often in the same way. It touches no memory and does the same work every time, so its slowest against "
           "its median is what the machine itself adds to a single run (interrupts, the hypervisor, the other "
