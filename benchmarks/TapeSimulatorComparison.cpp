@@ -285,7 +285,7 @@ int main (int argc, char** argv)
        << "The tape simulator: " << times (referenceMusic.fastest, 1) << " real time on music, "
        << times (referenceNoise.fastest, 1) << " on loud noise.\n\n";
 
-    md << "| Goal | Case | Ratio | Rounds | Goal | |\n|---|---|---:|---:|---:|---|\n";
+    md << "| Goal | Case | Ratio | Rounds' ratios | Target | |\n|---|---|---:|---:|---:|---|\n";
     const auto* defaultCase = cases.empty() ? nullptr : &cases.front();
     md << goalRow ("Default", defaultCase, referenceMusic.fastest, 1.25)
        << goalRow ("Slowest Tape, Ping-Pong or Reverse preset",
@@ -305,7 +305,7 @@ int main (int argc, char** argv)
         md << "\nDefault in 32-sample blocks costs " << times (defaultCase->figure.fastest / small->figure.fastest, 3)
            << " of 512-sample blocks per sample (the goal: at most 1.15x).\n";
 
-    md << "\nEvery case:\n\n| Case | Block | Real-time factor | Ratio | Rounds |\n|---|---:|---:|---:|---:|\n";
+    md << "\nEvery case:\n\n| Case | Block | Real-time factor | Ratio | Rounds' ratios |\n|---|---:|---:|---:|---:|\n";
     for (const auto& c : cases)
     {
         const auto reference = c.input == Input::noise ? referenceNoise.fastest : referenceMusic.fastest;
