@@ -10,6 +10,7 @@
 // Usage: bench_PerformanceReport [docs folder, default the checkout's docs/]
 
 #include "BlockTiming.h"
+#include "DocSection.h"
 
 #include "core/state/ParameterLayout.h"
 #include "editor/FaceplateLookAndFeel.h"
@@ -381,7 +382,11 @@ int main (int argc, char** argv)
 
     const auto table = docs.getChildFile (kTableName);
     const auto picture = docs.getChildFile (kPictureName);
-    if (! table.replaceWithText (writeTables (all, load, loadAtStart)) || ! writePicture (all, picture))
+    // The sections at the end of the file are other benchmarks' (DocSection.h);
+    // they stay as they are.
+    const auto owned = ownedSections (table);
+    if (! table.replaceWithText (writeTables (all, load, loadAtStart) + (owned.isEmpty() ? "" : "\n" + owned)) ||
+        ! writePicture (all, picture))
     {
         std::fprintf (stderr, "PerformanceReport: could not write to %s\n", docs.getFullPathName().toRawUTF8());
         return 1;

@@ -3,6 +3,13 @@
 # but never run by ctest: speed is reported, not asserted.
 
 file(GLOB larchmere_benchmark_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/benchmarks/*.cpp")
+
+# The comparison with the tape simulator hosts it through lilv
+# (scripts/setup.sh installs both); without lilv it is left out.
+pkg_check_modules(LARCHMERE_LILV QUIET IMPORTED_TARGET lilv-0)
+if(NOT LARCHMERE_LILV_FOUND)
+    list(FILTER larchmere_benchmark_sources EXCLUDE REGEX "TapeSimulatorComparison[.]cpp$")
+endif()
 foreach(source IN LISTS larchmere_benchmark_sources)
     get_filename_component(name "${source}" NAME_WE)
     add_executable(bench_${name} "${source}")
@@ -15,7 +22,15 @@ if(TARGET bench_OfflineRenderSpeed)
     target_link_libraries(bench_OfflineRenderSpeed PRIVATE larchmere_render_core)
 endif()
 
-# The performance report writes docs/ in the checkout unless told otherwise.
-if(TARGET bench_PerformanceReport)
-    target_compile_definitions(bench_PerformanceReport PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+if(TARGET bench_TapeSimulatorComparison)
+    target_link_libraries(bench_TapeSimulatorComparison PRIVATE PkgConfig::LARCHMERE_LILV)
+    target_compile_definitions(bench_TapeSimulatorComparison PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
 endif()
+
+# The performance report writes docs/ in the checkout unless told otherwise;
+# the one-run benchmark writes its section of it when asked.
+foreach(writer IN ITEMS bench_PerformanceReport bench_OneRunCallbacks)
+    if(TARGET ${writer})
+        target_compile_definitions(${writer} PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
+    endif()
+endforeach()

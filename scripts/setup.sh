@@ -24,6 +24,10 @@ packages=(
     locales-all lilv-utils liblilv-dev jalv jackd2
     clang libclang-rt-14-dev clang-22 libclang-rt-22-dev
     lintian lv2-dev sordi groff-base
+    # For the benchmarks only: bench_TapeSimulatorComparison hosts Calf's
+    # tape simulator (through lilv, above) as the speed reference, and
+    # valgrind's callgrind counts the instructions of processBlock.
+    calf-plugins valgrind
 )
 
 as_root() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -22,14 +23,65 @@ constexpr double kBypassRampSeconds = 0.02;
 constexpr double kMixRampSeconds = 0.03;
 constexpr double kOutputGainRampSeconds = 0.03;
 
-void setSmootherTarget (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& smoother,
-                        float target,
-                        bool noRamp) noexcept
+using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+void setSmootherTarget (LinearSmoother& smoother, float target, bool noRamp) noexcept
 {
     if (noRamp)
         smoother.setCurrentAndTargetValue (target);
     else
         smoother.setTargetValue (target);
+}
+
+// The smoother's next n values. It stands still in all but the few
+// sub-blocks after a change, and then it is one comparison, not one per
+// sample.
+void fillRamp (LinearSmoother& smoother, float* values, int n) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        std::fill (values, values + n, smoother.getTargetValue());
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        values[i] = smoother.getNextValue();
+}
+
+// std::isfinite, written as the comparison it is (a NaN fails it too) so
+// that the loops around it are plain selects the compiler puts in vector
+// lanes instead of a branch per sample.
+inline bool isFiniteSample (float x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<float>::max();
+}
+
+// Copies a channel aside as the dry signal and zeroes its non-finite
+// samples in place, for the engine.
+void keepDryAndScrub (float* channel, float* dry, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = channel[i];
+        dry[i] = x;
+        channel[i] = isFiniteSample (x) ? x : 0.0f;
+    }
+}
+
+// The output level on the processed signal, then the bypass crossfade from
+// that to the untouched input; a non-finite sample from the engine counts as
+// silence and is reported (the result is the number of them).
+int applyGainAndBypass (float* channel, const float* dry, const float* gains, const float* actives, int n) noexcept
+{
+    int nonFinite = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto x = channel[i];
+        const auto finite = isFiniteSample (x);
+        nonFinite += finite ? 0 : 1;
+        const auto y = (gains[i] * (finite ? x : 0.0f) - dry[i]) * actives[i] + dry[i];
+        channel[i] = isFiniteSample (y) ? y : 0.0f;
+    }
+    return nonFinite;
 }
 } // namespace
 
@@ -188,12 +240,7 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
 {
     float dry[2][kSubBlockSize];
     for (int c = 0; c < numChannels; ++c)
-    {
-        std::copy (chan[c], chan[c] + n, dry[c]);
-        for (int i = 0; i < n; ++i)
-            if (! std::isfinite (chan[c][i]))
-                chan[c][i] = 0.0f;
-    }
+        keepDryAndScrub (chan[c], dry[c], n);
 
     const auto on0 = delayOnSmoothed.getCurrentValue();
     delayOnSmoothed.skip (n);
@@ -213,24 +260,13 @@ void LarchmereEffectsAudioProcessor::processSubBlock (float* const* chan,
     delayDuckAmount.store (mapping.isEchoOn() ? tapeDelay.getDuckAmount() : 0.0f, std::memory_order_relaxed);
     sawNonFinite = sawNonFinite || tapeDelay.foundNonFiniteTape();
 
-    // The output level acts on the processed signal only; the bypass
-    // crossfades from that to the untouched input.
-    for (int i = 0; i < n; ++i)
-    {
-        const auto gain = outputGainSmoothed.getNextValue();
-        const auto active = activeSmoothed.getNextValue();
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto x = chan[c][i];
-            if (! std::isfinite (x))
-            {
-                x = 0.0f;
-                sawNonFinite = true;
-            }
-            auto y = (gain * x - dry[c][i]) * active + dry[c][i];
-            chan[c][i] = std::isfinite (y) ? y : 0.0f;
-        }
-    }
+    float gains[kSubBlockSize];
+    float actives[kSubBlockSize];
+    fillRamp (outputGainSmoothed, gains, n);
+    fillRamp (activeSmoothed, actives, n);
+    for (int c = 0; c < numChannels; ++c)
+        if (applyGainAndBypass (chan[c], dry[c], gains, actives, n) > 0)
+            sawNonFinite = true;
 }
 
 void LarchmereEffectsAudioProcessor::updateEngineSettings (const larchmere::PlayheadInfo& info, bool noRamp) noexcept

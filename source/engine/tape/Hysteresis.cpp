@@ -4,6 +4,7 @@
 #include "engine/shared/FastExp.h"
 #include "engine/shared/FastTanh.h"
 #include "engine/tape/Langevin.h"
+#include "engine/tape/PlaybackChain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,12 @@ struct CouplingSeries
     }
 };
 constexpr CouplingSeries kCouplingSeries;
+
+// What plain process hands each sample to.
+struct NothingAfter
+{
+    LARCHMERE_KERNEL void operator() (int, const double (&)[Hysteresis::kLanes]) noexcept {}
+};
 
 inline fastmath::Double2 scaledCouplingExp (fastmath::Double2 m, fastmath::Double2 scale) noexcept
 {
@@ -259,6 +266,13 @@ void Hysteresis::step (double (&lanes)[kLanes],
 
 void Hysteresis::process (double (*samples)[kLanes], int count) noexcept
 {
+    NothingAfter nothing;
+    process (samples, count, nothing);
+}
+
+template <typename After>
+void Hysteresis::process (double (*samples)[kLanes], int count, After& after) noexcept
+{
     using fastmath::Double2;
     Double2 m = Double2::load_unaligned (magnetisation);
     Double2 lastField = Double2::load_unaligned (previousField);
@@ -267,21 +281,28 @@ void Hysteresis::process (double (*samples)[kLanes], int count) noexcept
                        [&]() LARCHMERE_KERNEL
                        {
                            Fields fields;
+                           After local = after;
                            for (int from = 0; from < count; from += kRun)
                            {
                                const int n = std::min (kRun, count - from);
                                prepareFields (samples + from, n, fields);
                                for (int i = 0; i < n; ++i)
+                               {
                                    step (samples[from + i],
                                          Double2::load_aligned (fields.field[i]),
                                          Double2::load_aligned (fields.exponential[i]),
                                          m,
                                          lastField,
                                          lastFieldExp);
+                                   local (from + i, samples[from + i]);
+                               }
                            }
+                           after = local;
                        });
     m.store_unaligned (magnetisation);
     lastField.store_unaligned (previousField);
     lastFieldExp.store_unaligned (previousFieldExp);
 }
+
+template void Hysteresis::process (double (*)[kLanes], int, PlaybackChain::FrontPass&) noexcept;
 } // namespace larchmere

@@ -34,6 +34,14 @@ public:
     // in samples[i].
     void process (double (*samples)[kLanes], int count) noexcept;
 
+    // The same, handing each sample to after (i, samples[i]) as soon as it is
+    // out: work on the output that waits for nothing else then runs in the
+    // slots the chain from one magnetisation to the next leaves idle. after
+    // runs as a copy in the loop's locals, copied back at the end. Built for
+    // the After types Hysteresis.cpp lists.
+    template <typename After>
+    void process (double (*samples)[kLanes], int count, After& after) noexcept;
+
     static constexpr double kSaturation = 15.9; // Ms
     static constexpr double kPinning = 1.23;    // k
     static constexpr double kCoupling = 0.0016; // alpha

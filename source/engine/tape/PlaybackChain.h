@@ -53,27 +53,61 @@ public:
     // The longest run processRun takes.
     static constexpr int kMaxRun = 64;
 
+    // What the first of processRun's passes leaves for the others: each
+    // sample after the equalisation, and its lows (count + 1 entries each,
+    // as LowBandSaturation::bendRun takes them).
+    struct Front
+    {
+        alignas (32) double equalised[kMaxRun + 1][2];
+        alignas (32) double lows[kMaxRun + 1][2];
+    };
+
+    // The first pass for sample i of a run: the equalisation and the low
+    // split, in sample order. As a call per sample, so that it can run inside
+    // the hysteresis' own loop, in the slots its chain from one magnetisation
+    // to the next leaves idle. It carries the filters' states by value, so
+    // that a copy in a kernel's locals keeps them in registers.
+    struct FrontPass
+    {
+        const PlaybackChain* chain;
+        Front* front;
+        State<fastmath::Double2> state;
+
+        LARCHMERE_KERNEL inline void operator() (int i, const double (&sample)[2]) noexcept
+        {
+            using fastmath::Double2;
+            const auto& c = chain->coefficients.lanes;
+            const Double2 z = equalise (c, state, Double2::load_unaligned (sample));
+            z.store_aligned (front->equalised[i]);
+            processFirstOrder (c.lowPass110, state.lowPass110, z).store_aligned (front->lows[i]);
+        }
+    };
+
     // count <= kMaxRun samples of both channels, lanes side by side in
     // samples[i]; writes each lane exactly as process gives it to out[i]. In
-    // three passes: the equalisation and the low split in sample order, the
-    // two saturations two samples at a time in four lanes (they carry
-    // nothing from one sample to the next), then the 5 Hz high-pass.
+    // three passes: the equalisation and the low split in sample order (the
+    // front pass), the two saturations two samples at a time in four lanes
+    // (they carry nothing from one sample to the next), then the 5 Hz
+    // high-pass.
     LARCHMERE_KERNEL inline void
     processRun (State<fastmath::Double2>& state, const double (*samples)[2], double (*out)[2], int count) const noexcept
     {
+        Front front;
+        FrontPass pass { this, &front, state };
+        for (int i = 0; i < count; ++i)
+            pass (i, samples[i]);
+        state = pass.state;
+        finishRun (state, front, out, count);
+    }
+
+    // The passes after the front pass, over a run whose front pass is done.
+    LARCHMERE_KERNEL inline void
+    finishRun (State<fastmath::Double2>& state, Front& front, double (*out)[2], int count) const noexcept
+    {
         using fastmath::Double2;
         const auto& c = coefficients.lanes;
-        alignas (32) double equalised[kMaxRun + 1][2];
-        alignas (32) double lows[kMaxRun + 1][2];
-        for (int i = 0; i < count; ++i)
-        {
-            const Double2 z = equalise (c, state, Double2::load_unaligned (samples[i]));
-            z.store_aligned (equalised[i]);
-            processFirstOrder (c.lowPass110, state.lowPass110, z).store_aligned (lows[i]);
-        }
-
         alignas (32) double bent[kMaxRun + 1][2];
-        kSaturation.bendRun (equalised, lows, bent, count);
+        kSaturation.bendRun (front.equalised, front.lows, bent, count);
 
         for (int i = 0; i < count; ++i)
         {

@@ -232,14 +232,19 @@ void TapeMachine::processRun (float* const* channels,
                            record.processRun (recording, scratch.taped, count);
                        });
 
-    hysteresis.process (scratch.taped, count);
+    // The playback's front pass runs in the hysteresis' loop, sample by
+    // sample as each comes out (PlaybackChain::FrontPass).
+    PlaybackChain::Front front;
+    PlaybackChain::FrontPass pass { &playback, &front, playing };
+    hysteresis.process (scratch.taped, count, pass);
+    playing = pass.state;
 
     const double amount = parameters.getCurrent().amount;
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
                        {
                            alignas (16) double played[kChunk][kMaxChannels];
-                           playback.processRun (playing, scratch.taped, played, count);
+                           playback.finishRun (playing, front, played, count);
                            for (int i = 0; i < count; ++i)
                                for (int c = 0; c < numChannels; ++c)
                                {

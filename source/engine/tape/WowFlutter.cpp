@@ -35,14 +35,8 @@ void WowFlutter::prepare (const EngineSpec& spec) noexcept
 
 void WowFlutter::rewind() noexcept
 {
-    for (auto& phase : phases)
-        phase = 0.0;
-    driftPhase = 0.0;
-    previousRandom = 0.0;
-    nextRandomValue = 0.0;
-    randomState = kRandomSeed;
-    phasorsCurrent = false;
-    askedThisSample = false;
+    motion = {};
+    motion.randomState = kRandomSeed;
 }
 
 void WowFlutter::setSpeed (double newSpeed) noexcept
@@ -54,100 +48,113 @@ void WowFlutter::setSpeed (double newSpeed) noexcept
     const double fs = sampleRate;
     for (int i = 0; i < kComponents; ++i)
     {
-        phaseIncrements[i] = kTwoPi * kFrequencies[i] * speed / fs;
-        samplesPerDepth[i] = kAmplitudes[i] / (kTwoPi * speed * kFrequencies[i]) * fs;
-        rotationCos[i] = std::cos (phaseIncrements[i]);
-        rotationSin[i] = std::sin (phaseIncrements[i]);
+        rates.phaseIncrements[i] = kTwoPi * kFrequencies[i] * speed / fs;
+        rates.samplesPerDepth[i] = kAmplitudes[i] / (kTwoPi * speed * kFrequencies[i]) * fs;
+        rates.rotationCos[i] = std::cos (rates.phaseIncrements[i]);
+        rates.rotationSin[i] = std::sin (rates.phaseIncrements[i]);
     }
-    driftPhaseIncrement = speed / (kDriftSeconds * fs);
-    driftSamplesPerDepth = (kDriftSeconds / speed) * kDriftDepth / kPi * fs;
-    driftRotationCos = std::cos (kPi * driftPhaseIncrement);
-    driftRotationSin = std::sin (kPi * driftPhaseIncrement);
+    rates.driftPhaseIncrement = speed / (kDriftSeconds * fs);
+    rates.driftSamplesPerDepth = (kDriftSeconds / speed) * kDriftDepth / kPi * fs;
+    rates.driftRotationCos = std::cos (kPi * rates.driftPhaseIncrement);
+    rates.driftRotationSin = std::sin (kPi * rates.driftPhaseIncrement);
 }
 
-void WowFlutter::resyncPhasors() noexcept
+void WowFlutter::resyncPhasors (Motion& m) noexcept
 {
     for (int i = 0; i < kComponents; ++i)
     {
-        sines[i] = std::sin (phases[i]);
-        cosines[i] = std::cos (phases[i]);
+        m.sines[i] = std::sin (m.phases[i]);
+        m.cosines[i] = std::cos (m.phases[i]);
     }
-    driftCos = std::cos (kPi * driftPhase);
-    driftSin = std::sin (kPi * driftPhase);
-    samplesUntilResync = kResyncInterval;
-    phasorsCurrent = true;
+    m.driftCos = std::cos (kPi * m.driftPhase);
+    m.driftSin = std::sin (kPi * m.driftPhase);
+    m.samplesUntilResync = kResyncInterval;
+    m.phasorsCurrent = true;
 }
 
 // drand48: a 48-bit linear congruential generator, uniform in [-1, 1).
-double WowFlutter::nextRandom() noexcept
+double WowFlutter::nextRandom (Motion& m) noexcept
 {
-    randomState = (randomState * kRandomMultiplier + kRandomIncrement) & kRandomMask;
-    const auto bits = static_cast<double> (randomState >> 16);
+    m.randomState = (m.randomState * kRandomMultiplier + kRandomIncrement) & kRandomMask;
+    const auto bits = static_cast<double> (m.randomState >> 16);
     return bits * (1.0 / 4294967296.0) * 2.0 - 1.0;
 }
 
 double WowFlutter::offsetSamples (double depth) noexcept
 {
-    if (! phasorsCurrent)
-        resyncPhasors();
-    askedThisSample = true;
-
-    double samples = 0.0;
-    for (int i = 0; i < kComponents; ++i)
-        samples += sines[i] * depth * samplesPerDepth[i];
-
-    const double blend = 0.5 - 0.5 * driftCos;
-    const double drift = previousRandom + (nextRandomValue - previousRandom) * blend;
-    return samples + drift * depth * driftSamplesPerDepth;
+    return offsetSamples (motion, rates, depth);
 }
 
 void WowFlutter::advance() noexcept
 {
+    advance (motion, rates);
+}
+
+inline double WowFlutter::offsetSamples (Motion& m, const Rates& r, double depth) noexcept
+{
+    if (! m.phasorsCurrent)
+        resyncPhasors (m);
+    m.askedThisSample = true;
+
+    double samples = 0.0;
+    for (int i = 0; i < kComponents; ++i)
+        samples += m.sines[i] * depth * r.samplesPerDepth[i];
+
+    const double blend = 0.5 - 0.5 * m.driftCos;
+    const double drift = m.previousRandom + (m.nextRandomValue - m.previousRandom) * blend;
+    return samples + drift * depth * r.driftSamplesPerDepth;
+}
+
+inline void WowFlutter::advance (Motion& m, const Rates& r) noexcept
+{
     for (int i = 0; i < kComponents; ++i)
     {
-        phases[i] += phaseIncrements[i];
-        if (phases[i] >= kTwoPi)
-            phases[i] -= kTwoPi;
+        m.phases[i] += r.phaseIncrements[i];
+        if (m.phases[i] >= kTwoPi)
+            m.phases[i] -= kTwoPi;
     }
 
     bool driftWrapped = false;
-    driftPhase += driftPhaseIncrement;
-    if (driftPhase >= 1.0)
+    m.driftPhase += r.driftPhaseIncrement;
+    if (m.driftPhase >= 1.0)
     {
-        driftPhase -= 1.0;
-        previousRandom = nextRandomValue;
-        nextRandomValue = nextRandom();
+        m.driftPhase -= 1.0;
+        m.previousRandom = m.nextRandomValue;
+        m.nextRandomValue = nextRandom (m);
         driftWrapped = true; // the drift's cosine starts again from 1
     }
 
     // The phasors follow only while someone reads them; otherwise they are
     // set from the phases at the next read.
-    if (phasorsCurrent && askedThisSample && ! driftWrapped && --samplesUntilResync > 0)
-        rotatePhasors();
+    if (m.phasorsCurrent && m.askedThisSample && ! driftWrapped && --m.samplesUntilResync > 0)
+        rotatePhasors (m, r);
     else
-        phasorsCurrent = false;
-    askedThisSample = false;
+        m.phasorsCurrent = false;
+    m.askedThisSample = false;
 }
 
 void WowFlutter::process (const double* depths, int count, double* offsets) noexcept
 {
+    auto m = motion;
+    const auto r = rates;
     for (int i = 0; i < count; ++i)
     {
-        offsets[i] = depths[i] > 0.0 ? offsetSamples (depths[i]) : 0.0;
-        advance();
+        offsets[i] = depths[i] > 0.0 ? offsetSamples (m, r, depths[i]) : 0.0;
+        advance (m, r);
     }
+    motion = m;
 }
 
-void WowFlutter::rotatePhasors() noexcept
+inline void WowFlutter::rotatePhasors (Motion& m, const Rates& r) noexcept
 {
     for (int i = 0; i < kComponents; ++i)
     {
-        const double s = sines[i] * rotationCos[i] + cosines[i] * rotationSin[i];
-        cosines[i] = cosines[i] * rotationCos[i] - sines[i] * rotationSin[i];
-        sines[i] = s;
+        const double s = m.sines[i] * r.rotationCos[i] + m.cosines[i] * r.rotationSin[i];
+        m.cosines[i] = m.cosines[i] * r.rotationCos[i] - m.sines[i] * r.rotationSin[i];
+        m.sines[i] = s;
     }
-    const double s = driftSin * driftRotationCos + driftCos * driftRotationSin;
-    driftCos = driftCos * driftRotationCos - driftSin * driftRotationSin;
-    driftSin = s;
+    const double s = m.driftSin * r.driftRotationCos + m.driftCos * r.driftRotationSin;
+    m.driftCos = m.driftCos * r.driftRotationCos - m.driftSin * r.driftRotationSin;
+    m.driftSin = s;
 }
 } // namespace larchmere

@@ -45,29 +45,45 @@ public:
 private:
     static constexpr int kComponents = 3;
 
-    double nextRandom() noexcept;
-    void resyncPhasors() noexcept;
-    void rotatePhasors() noexcept;
+    // What setSpeed designs.
+    struct Rates
+    {
+        double phaseIncrements[kComponents] = {};
+        double samplesPerDepth[kComponents] = {};
+        double driftPhaseIncrement = 0.0;
+        double driftSamplesPerDepth = 0.0;
+        // The rotations that advance the phasors by one sample.
+        double rotationCos[kComponents] = {}, rotationSin[kComponents] = {};
+        double driftRotationCos = 1.0, driftRotationSin = 0.0;
+    };
+
+    // What moves from sample to sample. process works on a copy in locals:
+    // a store to its output might alias a member, so member state would go
+    // back to memory after every sample.
+    struct Motion
+    {
+        double phases[kComponents] = {};
+        double driftPhase = 0.0;
+        double previousRandom = 0.0;
+        double nextRandomValue = 0.0;
+        unsigned long long randomState = 0;
+        // sin and cos of each phase, and cos and sin of pi x the drift phase.
+        double sines[kComponents] = {}, cosines[kComponents] = {};
+        double driftCos = 1.0, driftSin = 0.0;
+        int samplesUntilResync = 0;
+        bool phasorsCurrent = false; // false while nobody asks for the offset
+        bool askedThisSample = false;
+    };
+
+    static double nextRandom (Motion& motion) noexcept;
+    static void resyncPhasors (Motion& motion) noexcept;
+    static void rotatePhasors (Motion& motion, const Rates& rates) noexcept;
+    static double offsetSamples (Motion& motion, const Rates& rates, double depth) noexcept;
+    static void advance (Motion& motion, const Rates& rates) noexcept;
 
     double sampleRate = 96000.0;
     double speed = 0.0;
-    double phaseIncrements[kComponents] = {};
-    double samplesPerDepth[kComponents] = {};
-    double driftPhaseIncrement = 0.0;
-    double driftSamplesPerDepth = 0.0;
-    double phases[kComponents] = {};
-    double driftPhase = 0.0;
-    double previousRandom = 0.0;
-    double nextRandomValue = 0.0;
-    unsigned long long randomState = 0;
-
-    // sin and cos of each phase, and cos and sin of pi x the drift phase,
-    // with the rotations that advance them by one sample.
-    double sines[kComponents] = {}, cosines[kComponents] = {};
-    double rotationCos[kComponents] = {}, rotationSin[kComponents] = {};
-    double driftCos = 1.0, driftSin = 0.0, driftRotationCos = 1.0, driftRotationSin = 0.0;
-    int samplesUntilResync = 0;
-    bool phasorsCurrent = false; // false while nobody asks for the offset
-    bool askedThisSample = false;
+    Rates rates;
+    Motion motion;
 };
 } // namespace larchmere
