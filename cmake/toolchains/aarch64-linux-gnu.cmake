@@ -37,7 +37,3 @@ find_program(LARCHMERE_ARM64_EMULATOR qemu-aarch64-static)
 if(LARCHMERE_ARM64_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR "${LARCHMERE_ARM64_EMULATOR}")
 endif()
-
-# The target's binary tools, for the scripts that read or strip its objects.
-set(CMAKE_OBJDUMP /usr/bin/${larchmere_target_triple}-objdump CACHE FILEPATH "")
-set(CMAKE_STRIP /usr/bin/${larchmere_target_triple}-strip CACHE FILEPATH "")
