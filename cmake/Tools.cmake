@@ -3,7 +3,8 @@
 #                        and the pieces it links;
 #   tools/developer/     tools for working on the product (the faceplate
 #                        artwork generator);
-#   tools/test-support/  programs only the tests run (the echo-times probe).
+#   tools/test-support/  programs only the tests run (the echo-times probe,
+#                        the render comparison).
 # Every tools/<audience>/<name>/ with a CMakeLists.txt is added; each links
 # the LarchmereTapeDelay library. How the tests use them is said in
 # cmake/Tests.cmake, not here.
