@@ -45,7 +45,7 @@ arm64_libraries=(
     libxsimd-dev libfftw3-dev
     libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
-    libgtest-dev libgmock-dev libstdc++6
+    libgtest-dev libgmock-dev libxtst-dev liblilv-dev libstdc++6
 )
 
 as_root() {
