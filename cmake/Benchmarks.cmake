@@ -1,6 +1,13 @@
 # Benchmarks: every benchmarks/<Name>.cpp is one executable "bench_<Name>"
 # that times itself and prints figures. They are built with everything else
 # but never run by ctest: speed is reported, not asserted.
+#
+# -DLARCHMERE_BENCHMARKS=OFF leaves them out of a build made to run the tests
+# alone (the ARM cross build, whose tests run under an emulator).
+option(LARCHMERE_BENCHMARKS "Build the benchmarks" ON)
+if(NOT LARCHMERE_BENCHMARKS)
+    return()
+endif()
 
 file(GLOB larchmere_benchmark_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/benchmarks/*.cpp")
 

@@ -33,12 +33,22 @@ set(larchmere_test_subsystems core presets editor engine)
 function(larchmere_add_test_executable name)
     add_executable(${name} ${ARGN} "${CMAKE_SOURCE_DIR}/tests/helpers/TestMain.cpp")
     if(larchmere_test_runner)
-        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "bash;${larchmere_test_runner}")
+        # In a cross build the runner starts the test through the emulator.
+        set(runner bash "${larchmere_test_runner}" ${CMAKE_CROSSCOMPILING_EMULATOR})
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
     endif()
     target_link_libraries(${name} PRIVATE LarchmereTapeDelay GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    # In a cross build ctest runs the tests under the emulator (the toolchain
+    # file's CMAKE_CROSSCOMPILING_EMULATOR), and a test that starts a built
+    # program, or itself again, starts it the same way
+    # (tests/helpers/Emulator.h).
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
+        target_compile_definitions(${name} PRIVATE "LARCHMERE_EMULATOR=\"${emulator}\"")
+    endif()
 endfunction()
 
 # Adds an executable named larchmere_<prefix><folder>_tests for every
@@ -146,9 +156,22 @@ add_test(NAME install_uninstall
 add_test(NAME manual_pages
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/package/manual-pages.sh" "${CMAKE_SOURCE_DIR}"
         "$<TARGET_FILE:larchmere-render>" "$<TARGET_FILE:LarchmereTapeDelay_Standalone>")
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
+    set_tests_properties(manual_pages PROPERTIES ENVIRONMENT "LARCHMERE_EMULATOR=${emulator}")
+endif()
 
 # The committed faceplate layout is what the artwork generator writes from
-# the parameters' scales today.
-add_test(NAME faceplate_layout_regenerates
-    COMMAND bash "${CMAKE_SOURCE_DIR}/tests/faceplate-art/layout-regenerates.sh" "${CMAKE_SOURCE_DIR}"
-        "$<TARGET_FILE:faceplate_art>")
+# the parameters' scales today. The generator is a developer's tool, which a
+# cross build leaves out (cmake/Tools.cmake): the native build checks it, and
+# the cross build's ctest lists the case as skipped with that reason.
+if(CMAKE_CROSSCOMPILING)
+    add_test(NAME faceplate_layout_regenerates
+        COMMAND sh -c "echo \"skipped: $1\"; exit 77" sh
+            "the artwork generator is a developer's tool, checked in the native build")
+    set_tests_properties(faceplate_layout_regenerates PROPERTIES SKIP_RETURN_CODE 77)
+else()
+    add_test(NAME faceplate_layout_regenerates
+        COMMAND bash "${CMAKE_SOURCE_DIR}/tests/faceplate-art/layout-regenerates.sh" "${CMAKE_SOURCE_DIR}"
+            "$<TARGET_FILE:faceplate_art>")
+endif()

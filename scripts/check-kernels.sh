@@ -9,20 +9,47 @@
 #
 # Usage: scripts/check-kernels.sh [object directory]
 # (default: the engine's objects in the release build).
+#
+# The objects are read for the machine they were built for, whatever this
+# one is: a cross build's with that target's objdump.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 objects_dir=${1:-$build_dir/CMakeFiles/LarchmereTapeDelay.dir/source/engine}
 
-if [ "$(uname -m)" != x86_64 ]; then
-    echo "check-kernels: the wide build exists on x86-64 only; nothing to check"
-    exit 0
-fi
 mapfile -t objects < <(find "$objects_dir" -name '*.o' 2> /dev/null | sort)
 if [ "${#objects[@]}" -eq 0 ]; then
     echo "check-kernels: no engine objects under $objects_dir (build first)" >&2
     exit 1
 fi
+
+machine=$(LC_ALL=C readelf -h "${objects[0]}" | sed -n 's/^ *Machine: *//p')
+case $machine in
+    *X86-64*)
+        objdump=x86_64-linux-gnu-objdump
+        command -v "$objdump" > /dev/null || objdump=objdump
+        ;;
+    AArch64)
+        # 64-bit ARM has one build of every kernel: its baseline has NEON and
+        # fused multiply-adds, so there is no wide build whose calls could
+        # leave it. Its objects must hold none; one that did would need a list
+        # of its own here.
+        objdump=aarch64-linux-gnu-objdump
+        command -v "$objdump" > /dev/null ||
+            { echo "check-kernels: $objdump not found (scripts/setup.sh --arm64)" >&2; exit 1; }
+        wide=$(for object in "${objects[@]}"; do "$objdump" -t -C "$object"; done | grep -c 'instructions::runWide<' || true)
+        if [ "$wide" -ne 0 ]; then
+            echo "check-kernels: $wide wide kernels in the aarch64 objects, and no list of allowed calls for them" >&2
+            exit 1
+        fi
+        echo "check-kernels: aarch64 objects (read with $objdump): no wide kernels, one build of each; nothing to check"
+        exit 0
+        ;;
+    *)
+        echo "check-kernels: skipped, no list of kernel calls for objects built for \"$machine\""
+        exit 0
+        ;;
+esac
 
 # Callees a kernel may call out of line, each with its reason. A pattern is
 # an extended regular expression over the demangled name.
@@ -54,7 +81,7 @@ is_allowed() {
 # function of the same object section has no relocation and names its target
 # in the instruction; an indirect call names none.
 calls=$(for object in "${objects[@]}"; do
-    objdump -d -r -C --no-show-raw-insn "$object" | awk '
+    "$objdump" -d -r -C --no-show-raw-insn "$object" | awk '
         function flush() {
             if (pending && target != "") print kernel "\t" target
             pending = 0

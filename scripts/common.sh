@@ -32,6 +32,15 @@ configure() {
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
+# The 64-bit ARM cross build (scripts/test-arm64.sh, scripts/package.sh
+# --arch arm64), from the committed toolchain file; no benchmarks, since its
+# programs run here only under the emulator.
+arm64_build_dir=${LARCHMERE_ARM64_BUILD_DIR:-$repo_root/build-arm64}
+configure_arm64() {
+    cmake -S "$repo_root" -B "$arm64_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/toolchains/aarch64-linux-gnu.cmake" -DLARCHMERE_BENCHMARKS=OFF "$@"
+}
+
 build() {
     cmake --build "$build_dir" "$@"
 }

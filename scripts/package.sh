@@ -9,20 +9,42 @@
 # lintian overrides file; none is needed).
 #
 #   package.sh [OUTPUT_DIR]    writes the package there (default: the build folder)
+#   package.sh --arch arm64 [OUTPUT_DIR]
+#                              the package for 64-bit ARM, from the cross build
+#                              (build-arm64, or LARCHMERE_ARM64_BUILD_DIR;
+#                              scripts/setup.sh --arm64 installs what it needs)
 #
 # The version is the one in versions.env; the run-time dependencies are
-# computed from the binaries by dpkg-shlibdeps. Install the result with
+# computed from the binaries by dpkg-shlibdeps (for arm64, from the arm64
+# libraries' own shlibs, installed by multiarch). Install the result with
 # "apt install ./larchmere-tape-delay_<version>_<arch>.deb".
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+
+arch=$(dpkg --print-architecture)
+cross=
+if [ "${1:-}" = --arch ]; then
+    [ "${2:-}" = arm64 ] || { echo "package: --arch takes arm64, the one cross build there is" >&2; exit 2; }
+    if [ "$2" != "$arch" ]; then
+        cross=aarch64-linux-gnu-
+        # The cross build's folder stands for the build folder throughout.
+        export LARCHMERE_BUILD_DIR=${LARCHMERE_ARM64_BUILD_DIR:-$here/../build-arm64}
+    fi
+    arch=$2
+    shift 2
+fi
+source "$here/common.sh"
 
 package=larchmere-tape-delay
 packaging=$repo_root/packaging
-arch=$(dpkg --print-architecture)
 out_dir=$(realpath -m -- "${1:-$build_dir}")
 deb=$out_dir/${package}_${LARCHMERE_VERSION}_${arch}.deb
 
-configure > /dev/null
+if [ -n "$cross" ]; then
+    configure_arm64 > /dev/null
+else
+    configure > /dev/null
+fi
 build --target LarchmereTapeDelay_VST3 LarchmereTapeDelay_LV2 LarchmereTapeDelay_Standalone larchmere-render
 
 work=$(mktemp -d)
@@ -38,8 +60,8 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$repo_root" log -1 --for
 maintainer=$(sed -n 's/^Maintainer: //p' "$packaging/debian/control")
 
 # Debian keeps no debugging symbols in the programs themselves.
-strip_program() { strip --remove-section=.comment --remove-section=.note "$@"; }
-strip_library() { strip --remove-section=.comment --remove-section=.note --strip-unneeded "$@"; }
+strip_program() { "${cross}strip" --remove-section=.comment --remove-section=.note "$@"; }
+strip_library() { "${cross}strip" --remove-section=.comment --remove-section=.note --strip-unneeded "$@"; }
 
 # The bundles, programs and data files in the system's layout.
 lay_out() {
@@ -99,8 +121,12 @@ EOF
 write_control() {
     local -a binaries
     mapfile -t binaries < <(find "$root" -type f \( -name '*.so' -o -path "$root/usr/bin/*" \) | sort)
-    (cd "$work" && dpkg-shlibdeps -Tdebian/substvars "${binaries[@]}")
-    (cd "$work" && dpkg-gencontrol -p"$package" -Tdebian/substvars -P"$root")
+    # For a cross build, dpkg's tools take the target's architecture (its
+    # multiarch library folder and shlibs, its objdump) from the environment
+    # dpkg-architecture sets, which checks it against the compiler's.
+    local -a for_arch=(env ${cross:+CC=${cross}gcc} dpkg-architecture -a"$arch" -c)
+    (cd "$work" && "${for_arch[@]}" dpkg-shlibdeps -Tdebian/substvars "${binaries[@]}")
+    (cd "$work" && "${for_arch[@]}" dpkg-gencontrol -p"$package" -Tdebian/substvars -P"$root")
 }
 
 mkdir -p "$root"

@@ -5,6 +5,14 @@
 #
 # Cache folder: $LARCHMERE_CACHE, default ~/.cache/larchmere
 # (scripts/cache-folder.sh), where cmake/Juce.cmake looks for JUCE too.
+#
+#   setup.sh           what the native build, its tests and checks need
+#   setup.sh --arm64   that, and the 64-bit ARM cross build's needs as well
+#                      (scripts/test-arm64.sh): Debian's cross compiler and
+#                      binary tools, the user-mode emulator and the arm64
+#                      builds of the libraries, installed beside the native
+#                      ones through multiarch from the machine's own apt
+#                      sources
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,9 +38,31 @@ packages=(
     calf-plugins valgrind
 )
 
+# The libraries the ARM build links (each the arm64 build of a package
+# above), and the C++ runtime its programs need under the emulator.
+arm64_libraries=(
+    libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    libxsimd-dev libfftw3-dev
+    libxext-dev libxcomposite-dev libxrender-dev libfreetype-dev libfontconfig-dev
+    libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
+    libgtest-dev libgmock-dev libxtst-dev liblilv-dev libstdc++6
+)
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
+
+if [ "${1:-}" = --arm64 ]; then
+    # The architecture must be known before apt lists its packages.
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        echo "setup: adding the arm64 architecture for multiarch"
+        as_root dpkg --add-architecture arm64
+    fi
+    packages+=(g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static "${arm64_libraries[@]/%/:arm64}")
+elif [ $# -gt 0 ]; then
+    echo "usage: setup.sh [--arm64]" >&2
+    exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

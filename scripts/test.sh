@@ -9,7 +9,9 @@
 # otherwise), the real-time and stress tests under
 # the real-time sanitizer (scripts/test-realtime.sh), third-party LV2 tools
 # and host on the LV2 bundle, the Debian package (lintian, then installed and
-# purged in a scratch root), then Steinberg's VST3 validator on the built VST3
+# purged in a scratch root), the plug-in built for 64-bit ARM with its tests
+# under the emulator, its package and its renders against this machine's
+# (scripts/test-arm64.sh), then Steinberg's VST3 validator on the built VST3
 # bundle.
 # Exits non-zero on any failure.
 set -euo pipefail
@@ -39,6 +41,9 @@ echo "== ctest"
 
 # The Debian package: lintian, then install and purge in a scratch root.
 "$repo_root/scripts/test-package.sh"
+
+# The plug-in on 64-bit ARM: cross-built, tested under the emulator, packaged, and rendering as here.
+"$repo_root/scripts/test-arm64.sh"
 
 echo "== VST3 validator"
 log=$(mktemp)

@@ -3,6 +3,7 @@
 // and bounded. The hour-long form, which also reports the cost per block and
 // the memory minute by minute, is the benchmark bench_Soak.
 
+#include "helpers/Emulator.h"
 #include "helpers/SoakSession.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@ constexpr float kOutputBound = 16.0f;
 
 TEST (SoakTest, ShortSoakStaysFiniteAndBounded)
 {
+    if (larchmere::test::kUnderEmulation)
+        GTEST_SKIP() << "under the emulator two minutes of audio take more than three, a fifth of the ARM job's "
+                        "time; what the soak holds over time runs on x86-64, and the ARM arithmetic's loop "
+                        "stays bounded in NonFinite.FullFeedbackWithALoudInputStaysBoundedForAMinute";
     SoakSession session (2026);
     const auto result = session.run (kShortSoakSeconds);
 

@@ -7,6 +7,7 @@
 // a block stops that process; a read that blocks keeps it from finishing.
 
 #include "helpers/BuiltPlugin.h"
+#include "helpers/Emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +97,9 @@ TEST (HostileEnvironment, EditorOpensWithMalformedNamesInHomeAndFontsAndAFifoFor
         EnvironmentVariable homeVariable ("HOME", home);
         EnvironmentVariable fonts ("JUCE_FONT_PATH", "");
         EnvironmentVariable dataHome ("XDG_DATA_HOME", "");
-        ASSERT_TRUE (child.start (
-            juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                "--gtest_filter=HostileEnvironmentChild.*" }));
+        ASSERT_TRUE (child.start (larchmere::test::builtProgramCommand (
+            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+            { "--gtest_filter=HostileEnvironmentChild.*" })));
     }
     const auto finished = child.waitForProcessToFinish (kChildBoundMs);
     if (! finished)

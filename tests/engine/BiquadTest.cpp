@@ -3,6 +3,7 @@
 
 #include "engine/shared/Biquad.h"
 #include "engine/shared/EngineConstants.h"
+#include "helpers/FusedRounding.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,11 @@ TEST (BiquadTest, PairRunsEachChannelInItsLaneAsProcessSampleDoes)
     Biquad pair;
     pair.setHighPass (300.0, 0.7071068, 48000.0);
     Biquad single = pair;
+    // Where multiply-adds are fused the two ways may round a product apart,
+    // and the filter's state carries that on: at most 8.0e-15 here (inputs
+    // of unit peak), allowed with a margin.
+    constexpr double kScale = 1.0;
+    constexpr double kFusedRounding = 1.0e-14;
 
     // The two ways may take turns on one filter: both keep the same states.
     for (int i = 0; i < 200; ++i)
@@ -164,17 +170,24 @@ TEST (BiquadTest, PairRunsEachChannelInItsLaneAsProcessSampleDoes)
         double expected[2];
         expected[0] = single.processSample (0, left);
         expected[1] = single.processSample (1, right);
+        double got[2];
         if (i % 3 == 0)
         {
-            const double got[2] = { pair.processSample (0, left), pair.processSample (1, right) };
-            ASSERT_EQ (got[0], expected[0]) << "sample " << i;
-            ASSERT_EQ (got[1], expected[1]) << "sample " << i;
-            continue;
+            got[0] = pair.processSample (0, left);
+            got[1] = pair.processSample (1, right);
         }
-        alignas (16) double got[2];
-        pair.processPair ({ left, right }).store_aligned (got);
-        ASSERT_EQ (got[0], expected[0]) << "sample " << i;
-        ASSERT_EQ (got[1], expected[1]) << "sample " << i;
+        else
+        {
+            alignas (16) double lanes[2];
+            pair.processPair ({ left, right }).store_aligned (lanes);
+            got[0] = lanes[0];
+            got[1] = lanes[1];
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            ASSERT_TRUE (test::sameUpToFusedRounding (got[c], expected[c], kScale, kFusedRounding))
+                << "channel " << c << ", sample " << i;
+        }
     }
 }
 } // namespace

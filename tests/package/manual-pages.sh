@@ -5,10 +5,14 @@
 # does with its command line before it would open a window.
 #
 #   manual-pages.sh REPO_ROOT RENDERER STANDALONE_APP
+#
+# In a cross build the programs run under the emulator that
+# LARCHMERE_EMULATOR names.
 set -uo pipefail
 repo_root=$1
 renderer=$2
 standalone_app=$3
+emulator=(${LARCHMERE_EMULATOR:+"$LARCHMERE_EMULATOR"})
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
@@ -28,7 +32,7 @@ options_in_page() {
 
 check_page() {
     local name=$1 program=$2 page="$repo_root/docs/man/$1.1" help
-    help=$("$program" --help) || { fail "$name --help failed"; return; }
+    help=$("${emulator[@]}" "$program" --help) || { fail "$name --help failed"; return; }
     local from_help from_page
     from_help=$(options_in_help <<< "$help")
     from_page=$(options_in_page "$page")
@@ -57,7 +61,7 @@ for row in "${rows[@]}"; do
     IFS='|' read -r arguments status words <<< "$row"
     # The display is unset so that a row that wrongly starts the app fails
     # at once instead of opening a window.
-    output=$(env -u DISPLAY timeout 20 "$standalone_app" $arguments 2>&1)
+    output=$(env -u DISPLAY timeout 20 "${emulator[@]}" "$standalone_app" $arguments 2>&1)
     got=$?
     [ "$got" -eq "$status" ] || fail "larchmere-tape-delay $arguments: exit status $got, wanted $status"
     grep -qF -- "$words" <<< "$output" || fail "larchmere-tape-delay $arguments: output lacks \"$words\": $output"

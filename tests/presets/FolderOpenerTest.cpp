@@ -5,6 +5,7 @@
 // behind as a zombie.
 
 #include "presets/bar/FolderOpener.h"
+#include "helpers/Emulator.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,10 @@ TEST_F (FolderOpenerTest, OpenerGetsThePathAloneInItsOwnSessionAndIsReaped)
 
 TEST_F (FolderOpenerTest, MissingOpenerStartsNothing)
 {
-    EXPECT_EQ (FolderOpener (scratch.getChildFile ("no-such-opener").getFullPathName()).open (folder), -1);
     EXPECT_EQ (FolderOpener ("").open (folder), -1);
+    if (larchmere::test::kUnderEmulation)
+        GTEST_SKIP() << "a missing program: the emulator runs the C library's spawn as a plain fork, so the "
+                        "failed exec comes back as a child's exit instead of an error from the spawn";
+    EXPECT_EQ (FolderOpener (scratch.getChildFile ("no-such-opener").getFullPathName()).open (folder), -1);
 }
 } // namespace

@@ -393,8 +393,8 @@ TEST_F (AudioFileGateTest, RelativeNamesInARemovedFolderAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.arguments);
-        const auto script = "mkdir gone && cd gone && rmdir ../gone && exec \"" + juce::String (LARCHMERE_RENDER_TOOL) +
-                            "\" " + c.arguments + " --tail 0 --quiet";
+        const auto script = "mkdir gone && cd gone && rmdir ../gone && exec " +
+                            builtProgramShellWords (LARCHMERE_RENDER_TOOL) + " " + c.arguments + " --tail 0 --quiet";
         juce::ChildProcess shell;
         ASSERT_TRUE (shell.start (
             juce::StringArray { "/bin/sh", "-c", "cd \"" + folder.getFullPathName() + "\" && " + script }));

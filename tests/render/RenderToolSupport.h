@@ -3,6 +3,7 @@
 // Helpers for the larchmere-render tests: a scratch folder per test, WAV
 // files in and out, and running the built tool as a child process.
 
+#include "helpers/Emulator.h"
 #include "helpers/JuceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,8 @@ struct ToolRun
 
 inline bool startTool (juce::ChildProcess& process, const juce::StringArray& arguments)
 {
-    juce::StringArray command { LARCHMERE_RENDER_TOOL };
-    command.addArray (arguments);
-    return process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    return process.start (builtProgramCommand (LARCHMERE_RENDER_TOOL, arguments),
+                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
 }
 
 inline ToolRun runTool (const juce::StringArray& arguments)

@@ -419,7 +419,7 @@ TEST_F (RenderToolTest, InterruptedRenderLeavesNoOutput)
     juce::AudioBuffer<float> silence (1, 8000 * 60 * 20);
     silence.clear();
     writeWav (file ("long.wav"), silence, 8000.0, 16);
-    const auto script = "\"" + juce::String (LARCHMERE_RENDER_TOOL) + "\" \"" + path ("long.wav") + "\" \"" +
+    const auto script = builtProgramShellWords (LARCHMERE_RENDER_TOOL) + " \"" + path ("long.wav") + "\" \"" +
                         path ("out.wav") + "\" --block 1 --quiet & pid=$!; " + "until ls -a \"" +
                         folder.getFullPathName() + "\" | grep -q partial; do sleep 0.01; done; " +
                         "kill -TERM $pid; wait $pid; echo \"exit=$?\"";

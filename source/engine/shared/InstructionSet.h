@@ -11,6 +11,9 @@
 // two builds differ in the last bits of their output, never by more than that
 // rounding per operation.
 //
+// 64-bit ARM has one build: its baseline has NEON and fused multiply-adds,
+// which the engine uses there (cmake/FloatContraction.cmake says why).
+//
 // A kernel is a lambda marked LARCHMERE_KERNEL holding the loop. run() calls
 // it either directly or from a function compiled for the wide instruction
 // set; the marking makes the compiler inline the loop into each, so each copy
