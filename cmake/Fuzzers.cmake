@@ -40,6 +40,7 @@ function(larchmere_add_fuzzers)
             if(BUILD_TESTING)
                 add_test(NAME ${target}_corpus
                          COMMAND ${target} "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+                set_tests_properties(${target}_corpus PROPERTIES TIMEOUT ${larchmere_test_timeout_fuzz_corpus})
             endif()
         endif()
         target_link_libraries(${target} PRIVATE larchmere_render_core)
