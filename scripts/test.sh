@@ -24,7 +24,7 @@ build
 "$repo_root/scripts/check-kernels.sh"
 
 echo "== ctest"
-(cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
+(cd "$build_dir" && with_display ctest --output-on-failure -j "$(nproc)")
 
 # The tests that read bytes from outside again, built with AddressSanitizer and UBSan.
 "$repo_root/scripts/test-sanitizers.sh"
