@@ -19,9 +19,8 @@ set(LARCHMERE_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-saniti
                          -fno-omit-frame-pointer -gline-tables-only)
 
 if(LARCHMERE_FUZZ)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        message(FATAL_ERROR "LARCHMERE_FUZZ needs Clang (CXX=clang++)")
-    endif()
+    larchmere_require_clang(LARCHMERE_FUZZ "CXX=clang++")
+    larchmere_require_one_sanitizer()
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -65,15 +64,6 @@ function(larchmere_add_fuzzers)
     if(TARGET LarchmereTapeDelay_VST3)
         target_link_options(LarchmereTapeDelay_VST3 PRIVATE -Wl,-z,undefs)
     endif()
-    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-    file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/shipped/larchmere-render/*.cpp")
-    set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
-    set_property(SOURCE
-        ${own_sources}
-        "${juce_modules}/juce_core/juce_core.cpp"
-        "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
-        "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
-        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_FUZZ_FLAGS})
-    set_property(SOURCE ${render_sources} TARGET_DIRECTORY larchmere_render_core
-        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_FUZZ_FLAGS})
+    larchmere_instrument_sources(FLAGS ${LARCHMERE_FUZZ_FLAGS} RENDER_TOOL
+        JUCE_MODULES juce_core juce_data_structures)
 endfunction()

@@ -10,9 +10,7 @@ option(LARCHMERE_TSAN "Build with ThreadSanitizer" OFF)
 set(LARCHMERE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
 
 if(LARCHMERE_TSAN)
-    if(LARCHMERE_FUZZ)
-        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
-    endif()
+    larchmere_require_one_sanitizer()
     add_link_options(-fsanitize=thread)
 endif()
 
@@ -21,13 +19,6 @@ function(larchmere_apply_thread_sanitizer)
     if(NOT LARCHMERE_TSAN)
         return()
     endif()
-    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-    set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
-    set_property(SOURCE
-        ${own_sources}
-        "${juce_modules}/juce_core/juce_core.cpp"
-        "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
-        "${juce_modules}/juce_events/juce_events.cpp"
-        "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
-        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_TSAN_FLAGS})
+    larchmere_instrument_sources(FLAGS ${LARCHMERE_TSAN_FLAGS}
+        JUCE_MODULES juce_core juce_events juce_data_structures)
 endfunction()
