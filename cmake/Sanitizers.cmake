@@ -52,3 +52,61 @@ function(larchmere_instrument_sources)
             APPEND PROPERTY COMPILE_OPTIONS ${arg_FLAGS})
     endif()
 endfunction()
+
+# -DLARCHMERE_PLAIN_OBJECTS_FROM=<build folder>: an ordinary build of this
+# source tree, with the same compilers and build type, already built. The
+# JUCE units that this build leaves uninstrumented compile exactly as they do
+# there, so they are linked from that folder instead of compiled again (the
+# ThreadSanitizer build takes all but the modules it instruments from the
+# release build: scripts/test-hostile.sh). A unit whose object is not there,
+# or a folder that does not match, is compiled here as usual.
+set(LARCHMERE_PLAIN_OBJECTS_FROM "" CACHE PATH
+    "A built ordinary build folder whose uninstrumented JUCE objects this build links instead of compiling them again")
+
+# Called once every target exists, with the JUCE modules this build instruments.
+function(larchmere_take_plain_juce_objects)
+    cmake_parse_arguments(arg "" "" "INSTRUMENTED" ${ARGN})
+    set(from "${LARCHMERE_PLAIN_OBJECTS_FROM}")
+    if(from STREQUAL "" OR NOT TARGET LarchmereTapeDelay)
+        return()
+    endif()
+    if(NOT EXISTS "${from}/CMakeCache.txt")
+        message(STATUS "Plain JUCE objects: ${from} is no build folder; compiling them here")
+        return()
+    endif()
+    load_cache("${from}" READ_WITH_PREFIX from_ CMAKE_HOME_DIRECTORY CMAKE_CXX_COMPILER CMAKE_C_COMPILER
+               CMAKE_BUILD_TYPE LARCHMERE_JUCE_DIR)
+    foreach(setting IN ITEMS CMAKE_CXX_COMPILER CMAKE_C_COMPILER CMAKE_BUILD_TYPE LARCHMERE_JUCE_DIR)
+        if(NOT "${from_${setting}}" STREQUAL "${${setting}}")
+            message(STATUS "Plain JUCE objects: ${from} differs in ${setting}; compiling them here")
+            return()
+        endif()
+    endforeach()
+    if(NOT from_CMAKE_HOME_DIRECTORY STREQUAL CMAKE_SOURCE_DIR)
+        message(STATUS "Plain JUCE objects: ${from} builds another source tree; compiling them here")
+        return()
+    endif()
+
+    # The library's JUCE units: every module's source files of the form
+    # <module>/<module>*.cpp or .c that the library compiles. Ninja keeps the
+    # object of a source outside the build folder at its absolute path below
+    # the target's folder.
+    file(GLOB juce_units "${LARCHMERE_JUCE_SOURCE_DIR}/modules/juce_*/juce_*.cpp"
+                         "${LARCHMERE_JUCE_SOURCE_DIR}/modules/juce_*/juce_*.c")
+    set(taken 0)
+    foreach(unit IN LISTS juce_units)
+        get_filename_component(module_dir "${unit}" DIRECTORY)
+        get_filename_component(module "${module_dir}" NAME)
+        if(module IN_LIST arg_INSTRUMENTED OR module STREQUAL "juce_audio_plugin_client")
+            continue()
+        endif()
+        string(REGEX REPLACE "^/" "" relative "${unit}")
+        set(object "${from}/CMakeFiles/LarchmereTapeDelay.dir/${relative}.o")
+        if(EXISTS "${object}")
+            set_source_files_properties("${unit}" PROPERTIES HEADER_FILE_ONLY ON)
+            target_sources(LarchmereTapeDelay PRIVATE "${object}")
+            math(EXPR taken "${taken} + 1")
+        endif()
+    endforeach()
+    message(STATUS "Plain JUCE objects: ${taken} taken from ${from}")
+endfunction()
