@@ -111,7 +111,19 @@ TEST_F (PluginStateVst3Test, ProjectWithModifiedPresetLockAndBypassReopensExactl
     auto reopened = loadPlugin();
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (project.getData(), int (project.getSize()));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The host learns the restored values from the wrapper through the
+    // message thread, which a loaded machine reaches late.
+    const auto hostAgrees = [&]
+    {
+        for (auto* p : original.presetManager.getRangedParameters())
+        {
+            auto* hosted = hostedParameter (*reopened, p->getName (100));
+            if (hosted == nullptr || std::abs (hosted->getValue() - p->getValue()) > kNormalisedTolerance)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE (runMessageLoopUntil (hostAgrees)) << "the host's view never caught up with the restored state";
 
     juce::MemoryBlock saved;
     reopened->getStateInformation (saved);
