@@ -57,9 +57,9 @@ TEST (EditorThroughHost, OpensAndClosesFiftyTimesWhileAutomatedAndPlaying)
 {
     ASSERT_TRUE (displayPrepared);
     ASSERT_TRUE (larchmere::HeadlessDisplay::isConnected()) << "needs an X display (run under xvfb-run)";
-    // The plug-in keeps its settings and presets below ~/.config; JUCE finds
-    // that folder through HOME alone (it reads no XDG variable).
-    larchmere::test::ScratchHome home;
+    // The plug-in keeps its settings and presets below ~/.config, which JUCE
+    // finds through HOME alone: the scratch HOME every test process runs with
+    // (tests/helpers/TestMain.cpp) keeps the user's own out of reach.
 
     auto plugin = larchmere::test::loadBuiltVst3 (kSampleRate, kBlockSize);
     ASSERT_NE (plugin.instance, nullptr) << plugin.error;

@@ -7,7 +7,6 @@
 // a block stops that process; a read that blocks keeps it from finishing.
 
 #include "helpers/BuiltPlugin.h"
-#include "helpers/ChildRun.h"
 #include "helpers/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -93,25 +92,25 @@ TEST (HostileEnvironment, EditorOpensWithMalformedNamesInHomeAndFontsAndAFifoFor
     makeFolder (home + "/.config");
     ASSERT_EQ (::mkfifo ((home + "/.config/user-dirs.dirs").c_str(), 0600), 0);
 
-    larchmere::test::ChildRun child;
+    juce::ChildProcess child;
     {
         EnvironmentVariable childMarker (kChildVariable, "1");
         EnvironmentVariable homeVariable ("HOME", home);
         EnvironmentVariable keepHome ("LARCHMERE_TEST_KEEP_HOME", "1");
         EnvironmentVariable fonts ("JUCE_FONT_PATH", "");
         EnvironmentVariable dataHome ("XDG_DATA_HOME", "");
-        child = larchmere::test::runChild (
-            larchmere::test::builtProgram (
-                juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                { "--gtest_filter=HostileEnvironmentChild.*" }),
-            kChildBoundMs);
+        ASSERT_TRUE (child.start (
+            juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                "--gtest_filter=HostileEnvironmentChild.*" }));
     }
+    const auto finished = child.waitForProcessToFinish (kChildBoundMs);
+    if (! finished)
+        child.kill();
+    const auto output = finished ? child.readAllProcessOutput() : juce::String();
 
-    ASSERT_TRUE (child.started);
-    ASSERT_TRUE (child.finishedInTime) << "the editor did not open within " << kChildBoundMs / 1000
-                                       << " s (a blocking read): " << child.output;
-    EXPECT_TRUE (child.output.contains (kChildFinished)) << child.output;
-    EXPECT_EQ (child.exitCode, 0) << child.output;
+    ASSERT_TRUE (finished) << "the editor did not open within " << kChildBoundMs / 1000 << " s (a blocking read)";
+    EXPECT_TRUE (output.contains (kChildFinished)) << output;
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
 }
 
 TEST (HostileEnvironmentChild, OpensAndClosesTheEditor)
