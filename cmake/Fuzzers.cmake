@@ -7,7 +7,8 @@
 # the tests and the JUCE modules that read outside input (juce_core with the
 # XML and JSON parsers, juce_data_structures with ValueTree) are instrumented
 # for coverage, AddressSanitizer and UBSan; the large audio and GUI modules
-# are compiled plainly. Any undefined behaviour stops the program, so a test
+# are compiled plainly, or linked from the release build's objects when
+# -DLARCHMERE_PLAIN_OBJECTS_FROM names it (cmake/Sanitizers.cmake). Any undefined behaviour stops the program, so a test
 # cannot pass over it.
 #
 # In every other build each target is linked with a small main function that
@@ -64,6 +65,7 @@ function(larchmere_add_fuzzers)
     if(TARGET LarchmereTapeDelay_VST3)
         target_link_options(LarchmereTapeDelay_VST3 PRIVATE -Wl,-z,undefs)
     endif()
-    larchmere_instrument_sources(FLAGS ${LARCHMERE_FUZZ_FLAGS} RENDER_TOOL
-        JUCE_MODULES juce_core juce_data_structures)
+    set(instrumented juce_core juce_data_structures)
+    larchmere_instrument_sources(FLAGS ${LARCHMERE_FUZZ_FLAGS} RENDER_TOOL JUCE_MODULES ${instrumented})
+    larchmere_take_plain_juce_objects(INSTRUMENTED ${instrumented})
 endfunction()

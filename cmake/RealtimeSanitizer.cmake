@@ -5,7 +5,9 @@
 # our code or in any library below it, stops the program with its stack.
 # Only our code carries the marks, so only our code and the tests are
 # instrumented; JUCE and the system libraries are caught by the runtime's
-# interceptors without it, and JUCE is compiled as in any Clang build.
+# interceptors without it, and JUCE is compiled as in any build (linked from
+# the release build's objects when -DLARCHMERE_PLAIN_OBJECTS_FROM names it:
+# cmake/Sanitizers.cmake).
 option(LARCHMERE_RTSAN "Build with the real-time sanitizer" OFF)
 
 set(LARCHMERE_RTSAN_FLAGS -fsanitize=realtime -fno-omit-frame-pointer -g1)
@@ -22,4 +24,5 @@ function(larchmere_apply_realtime_sanitizer)
         return()
     endif()
     larchmere_instrument_sources(FLAGS ${LARCHMERE_RTSAN_FLAGS})
+    larchmere_take_plain_juce_objects()
 endfunction()

@@ -54,12 +54,17 @@ function(larchmere_instrument_sources)
 endfunction()
 
 # -DLARCHMERE_PLAIN_OBJECTS_FROM=<build folder>: an ordinary build of this
-# source tree, with the same compilers and build type, already built. The
-# JUCE units that this build leaves uninstrumented compile exactly as they do
-# there, so they are linked from that folder instead of compiled again (the
-# ThreadSanitizer build takes all but the modules it instruments from the
-# release build: scripts/test-hostile.sh). A unit whose object is not there,
-# or a folder that does not match, is compiled here as usual.
+# source tree and build type, already built (scripts/test.sh builds the
+# release build first). The JUCE units that an instrumented build leaves
+# uninstrumented compile there with the same definitions, include folders
+# and optimisation, so they are linked from that folder instead of compiled
+# again: the largest units, about half of each instrumented build's work.
+# The objects may come from another compiler (the release build is g++, the
+# AddressSanitizer and real-time sanitizer builds Clang): g++ and Clang share
+# the C++ ABI and libstdc++ here, and the plain units carry no
+# instrumentation either way. A unit whose object is
+# not there, or a folder of another build type, source tree or JUCE tree,
+# is compiled here as usual.
 set(LARCHMERE_PLAIN_OBJECTS_FROM "" CACHE PATH
     "A built ordinary build folder whose uninstrumented JUCE objects this build links instead of compiling them again")
 
@@ -74,9 +79,8 @@ function(larchmere_take_plain_juce_objects)
         message(STATUS "Plain JUCE objects: ${from} is no build folder; compiling them here")
         return()
     endif()
-    load_cache("${from}" READ_WITH_PREFIX from_ CMAKE_HOME_DIRECTORY CMAKE_CXX_COMPILER CMAKE_C_COMPILER
-               CMAKE_BUILD_TYPE LARCHMERE_JUCE_DIR)
-    foreach(setting IN ITEMS CMAKE_CXX_COMPILER CMAKE_C_COMPILER CMAKE_BUILD_TYPE LARCHMERE_JUCE_DIR)
+    load_cache("${from}" READ_WITH_PREFIX from_ CMAKE_HOME_DIRECTORY CMAKE_BUILD_TYPE LARCHMERE_JUCE_DIR)
+    foreach(setting IN ITEMS CMAKE_BUILD_TYPE LARCHMERE_JUCE_DIR)
         if(NOT "${from_${setting}}" STREQUAL "${${setting}}")
             message(STATUS "Plain JUCE objects: ${from} differs in ${setting}; compiling them here")
             return()

@@ -3,9 +3,9 @@
 # and the JUCE modules with the threads, locks and the value tree
 # (juce_core, juce_events, juce_data_structures) are instrumented. The other
 # modules are compiled exactly as in the normal build, so they are linked
-# from it when -DLARCHMERE_PLAIN_OBJECTS_FROM names it (cmake/Sanitizers.cmake)
-# and come from the compiler cache otherwise; their locks are the system's, which ThreadSanitizer sees
-# without instrumentation, so a race in our code is still reported.
+# from it when -DLARCHMERE_PLAIN_OBJECTS_FROM names it (cmake/Sanitizers.cmake);
+# their locks are the system's, which ThreadSanitizer sees without
+# instrumentation, so a race in our code is still reported.
 option(LARCHMERE_TSAN "Build with ThreadSanitizer" OFF)
 
 set(LARCHMERE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)

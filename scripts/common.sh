@@ -38,8 +38,27 @@ load_artefact_paths() {
 load_artefact_paths
 
 configure_fuzz_build() {
-    CC=clang CXX=clang++ cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DLARCHMERE_FUZZ=ON -DBUILD_TESTING=ON > /dev/null
+    CC=clang CXX=clang++ configure_instrumented "$fuzz_dir" -DLARCHMERE_FUZZ=ON -DBUILD_TESTING=ON
+}
+
+# Configures an instrumented build folder (DIR, then CMake's options) quietly,
+# printing its output only when it fails. The JUCE modules it leaves
+# uninstrumented are linked from the release build's objects when that
+# build folder exists (cmake/Sanitizers.cmake), since the scripts build it
+# first; the line saying how many were taken is printed.
+configure_instrumented() {
+    local dir=$1 log plain_objects=
+    shift
+    [ -f "$build_dir/CMakeCache.txt" ] && plain_objects=$build_dir
+    log=$(mktemp)
+    if ! cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DLARCHMERE_PLAIN_OBJECTS_FROM="$plain_objects" "$@" > "$log" 2>&1; then
+        cat "$log"
+        rm -f "$log"
+        return 1
+    fi
+    sed -n "s|^-- Plain JUCE objects: |${dir##*/}: plain JUCE objects: |p" "$log"
+    rm -f "$log"
 }
 
 configure() {

@@ -59,16 +59,7 @@ done
 fuzz_ran=$(date +%s)
 
 echo "== ThreadSanitizer build"
-# The JUCE modules it leaves uninstrumented compile exactly as in the release
-# build, so when that is built (scripts/test.sh builds it first) their
-# objects are linked from there instead of compiled again.
-plain_objects=
-[ -f "$build_dir/CMakeCache.txt" ] && plain_objects=$build_dir
-tsan_configure_log="$scratch/tsan-configure.log"
-cmake -S "$repo_root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARCHMERE_TSAN=ON \
-    -DLARCHMERE_PLAIN_OBJECTS_FROM="$plain_objects" > "$tsan_configure_log" ||
-    { cat "$tsan_configure_log"; exit 1; }
-sed -n 's/^-- Plain JUCE objects: /ThreadSanitizer build: plain JUCE objects: /p' "$tsan_configure_log"
+configure_instrumented "$tsan_dir" -DLARCHMERE_TSAN=ON
 cmake --build "$tsan_dir" --target larchmere_stress_tests
 tsan_built=$(date +%s)
 
