@@ -44,13 +44,18 @@ configure_fuzz_build() {
 # Configures an instrumented build folder (DIR, then CMake's options) quietly,
 # printing its output only when it fails. The JUCE modules it leaves
 # uninstrumented are linked from the release build's objects when that
-# build folder exists (cmake/Sanitizers.cmake), since the scripts build it
-# first; the line saying how many were taken is printed.
+# build folder is configured (cmake/Sanitizers.cmake): its library is
+# brought up to date first (nothing to do after scripts/test.sh's build), so
+# the objects taken are never stale. The line saying how many were taken is
+# printed.
 configure_instrumented() {
     local dir=$1 log plain_objects=
     shift
-    [ -f "$build_dir/CMakeCache.txt" ] && plain_objects=$build_dir
     log=$(mktemp)
+    if [ -f "$build_dir/CMakeCache.txt" ]; then
+        plain_objects=$build_dir
+        cmake --build "$build_dir" --target LarchmereTapeDelay > "$log" 2>&1 || { cat "$log"; rm -f "$log"; return 1; }
+    fi
     if ! cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DLARCHMERE_PLAIN_OBJECTS_FROM="$plain_objects" "$@" > "$log" 2>&1; then
         cat "$log"
