@@ -387,8 +387,11 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
 
     // On a knob reached by Tab the ring shows, and an arrow key turns it.
     auto& knob = *editor->getKnobs().getFirst();
-    while (juce::Component::getCurrentlyFocusedComponent() != &knob)
+    for (int presses = 0; juce::Component::getCurrentlyFocusedComponent() != &knob; ++presses)
+    {
+        ASSERT_LT (presses, 2 * int (reached.size())) << "Tab went round twice without reaching the first knob";
         ASSERT_TRUE (tab());
+    }
     const auto withRing = knob.createComponentSnapshot (knob.getLocalBounds());
     const auto value = knob.getParameter().getValue();
     host.pressKey (XK_Up);
