@@ -28,7 +28,11 @@ namespace
 {
 constexpr int kHostWidth = 1400;
 constexpr int kHostHeight = 700;
-constexpr int kWaitMs = 5000;
+// How long a wait for the window manager, a focus change or a key may take
+// before the test gives up. Each normally ends within milliseconds; with a
+// dozen private X servers and window managers starting at once on a busy
+// machine, five seconds ran out once in a few hundred runs.
+constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 
 // The stand-in host: its own connection to the server, its own window.
