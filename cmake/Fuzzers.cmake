@@ -7,7 +7,8 @@
 # the tests and the JUCE modules that read outside input (juce_core with the
 # XML and JSON parsers, juce_data_structures with ValueTree) are instrumented
 # for coverage, AddressSanitizer and UBSan; the large audio and GUI modules
-# are compiled plainly. Any undefined behaviour stops the program, so a test
+# are compiled plainly, or linked from the release build's objects when
+# -DLARCHMERE_PLAIN_OBJECTS_FROM names it (cmake/Sanitizers.cmake). Any undefined behaviour stops the program, so a test
 # cannot pass over it.
 #
 # In every other build each target is linked with a small main function that
@@ -19,9 +20,8 @@ set(LARCHMERE_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-saniti
                          -fno-omit-frame-pointer -gline-tables-only)
 
 if(LARCHMERE_FUZZ)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        message(FATAL_ERROR "LARCHMERE_FUZZ needs Clang (CXX=clang++)")
-    endif()
+    larchmere_require_clang(LARCHMERE_FUZZ "CXX=clang++")
+    larchmere_require_one_sanitizer()
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -40,6 +40,7 @@ function(larchmere_add_fuzzers)
             if(BUILD_TESTING)
                 add_test(NAME ${target}_corpus
                          COMMAND ${target} "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+                set_tests_properties(${target}_corpus PROPERTIES TIMEOUT ${larchmere_test_timeout_fuzz_corpus})
             endif()
         endif()
         target_link_libraries(${target} PRIVATE larchmere_render_core)
@@ -64,15 +65,7 @@ function(larchmere_add_fuzzers)
     if(TARGET LarchmereTapeDelay_VST3)
         target_link_options(LarchmereTapeDelay_VST3 PRIVATE -Wl,-z,undefs)
     endif()
-    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-    file(GLOB render_sources "${CMAKE_SOURCE_DIR}/tools/shipped/larchmere-render/*.cpp")
-    set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
-    set_property(SOURCE
-        ${own_sources}
-        "${juce_modules}/juce_core/juce_core.cpp"
-        "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
-        "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
-        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_FUZZ_FLAGS})
-    set_property(SOURCE ${render_sources} TARGET_DIRECTORY larchmere_render_core
-        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_FUZZ_FLAGS})
+    set(instrumented juce_core juce_data_structures)
+    larchmere_instrument_sources(FLAGS ${LARCHMERE_FUZZ_FLAGS} RENDER_TOOL JUCE_MODULES ${instrumented})
+    larchmere_take_plain_juce_objects(INSTRUMENTED ${instrumented})
 endfunction()

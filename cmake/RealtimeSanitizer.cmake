@@ -5,18 +5,16 @@
 # our code or in any library below it, stops the program with its stack.
 # Only our code carries the marks, so only our code and the tests are
 # instrumented; JUCE and the system libraries are caught by the runtime's
-# interceptors without it, and JUCE is compiled as in any Clang build.
+# interceptors without it, and JUCE is compiled as in any build (linked from
+# the release build's objects when -DLARCHMERE_PLAIN_OBJECTS_FROM names it:
+# cmake/Sanitizers.cmake).
 option(LARCHMERE_RTSAN "Build with the real-time sanitizer" OFF)
 
 set(LARCHMERE_RTSAN_FLAGS -fsanitize=realtime -fno-omit-frame-pointer -g1)
 
 if(LARCHMERE_RTSAN)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
-        message(FATAL_ERROR "LARCHMERE_RTSAN needs Clang 20 or later (CXX=clang++-22)")
-    endif()
-    if(LARCHMERE_TSAN OR LARCHMERE_FUZZ)
-        message(FATAL_ERROR "the real-time sanitizer build stands alone")
-    endif()
+    larchmere_require_clang(LARCHMERE_RTSAN "or later: CXX=clang++-22" MINIMUM 20)
+    larchmere_require_one_sanitizer()
     add_link_options(-fsanitize=realtime)
 endif()
 
@@ -25,7 +23,6 @@ function(larchmere_apply_realtime_sanitizer)
     if(NOT LARCHMERE_RTSAN)
         return()
     endif()
-    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-    set_property(SOURCE ${own_sources}
-        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_RTSAN_FLAGS})
+    larchmere_instrument_sources(FLAGS ${LARCHMERE_RTSAN_FLAGS})
+    larchmere_take_plain_juce_objects()
 endfunction()

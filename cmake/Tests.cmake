@@ -7,7 +7,8 @@
 # allocation functions, runs under a sanitizer or loads the built bundle)
 # sits one level down and makes an executable of its own:
 #   tests/<subsystem>/<folder>/  makes "larchmere_<subsystem>_<folder>_tests"
-#                                (tests/editor/window/, tests/presets/bar/);
+#                                (tests/editor/window/, tests/presets/bar/,
+#                                tests/core/soak/);
 #   tests/<folder>/              any other folder, for tests of the whole
 #                                plug-in or of a tool, makes
 #                                "larchmere_<folder>_tests" (realtime, stress,
@@ -28,6 +29,32 @@ include(GoogleTest)
 
 set(larchmere_test_subsystems core presets editor engine)
 
+# How long one test case of an executable may take before ctest stops it, in
+# seconds: a unit test takes well under a second here, so a minute leaves
+# room for a slow or busy machine and still ends a hang quickly. Executables
+# that open windows, start the built tool or load the bundle get more; the
+# two-minute soak has its executable (tests/core/soak/) and its own limit.
+set(larchmere_test_timeout_default 60)
+set(larchmere_test_timeout_larchmere_core_soak_tests 600)
+set(larchmere_test_timeout_larchmere_editorhost_tests 300)
+set(larchmere_test_timeout_larchmere_editor_window_tests 120)
+set(larchmere_test_timeout_larchmere_editor_embedded_tests 120)
+set(larchmere_test_timeout_larchmere_lv2_tests 120)
+set(larchmere_test_timeout_larchmere_presets_bar_tests 120)
+set(larchmere_test_timeout_larchmere_render_tests 180)
+set(larchmere_test_timeout_larchmere_stress_tests 180)
+set(larchmere_test_timeout_larchmere_realtime_tests 180)
+set(larchmere_test_timeout_larchmere_vst3_tests 120)
+set(larchmere_test_timeout_larchmere_fuzz_tests 180)
+# Each fuzz target's corpus replay, and the script tests.
+set(larchmere_test_timeout_fuzz_corpus 180)
+set(larchmere_test_timeout_scripts 300)
+
+# The executables whose tests open windows: without a display they skip
+# every test and say why (tests/helpers/TestMain.cpp).
+set(larchmere_windowed_test_executables
+    larchmere_editor_window_tests larchmere_editorhost_tests larchmere_presets_bar_tests)
+
 # A test folder holding with-openbox.sh runs its tests through it (a private
 # X server with a window manager); ctest's display is not used then.
 function(larchmere_add_test_executable name)
@@ -40,7 +67,18 @@ function(larchmere_add_test_executable name)
     target_link_libraries(${name} PRIVATE LarchmereTapeDelay GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
     target_compile_definitions(${name} PRIVATE "LARCHMERE_SOURCE_DIR=\"${CMAKE_SOURCE_DIR}\"")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    if(name IN_LIST larchmere_windowed_test_executables)
+        target_compile_definitions(${name} PRIVATE LARCHMERE_TESTS_NEED_DISPLAY=1)
+    endif()
+    set(timeout ${larchmere_test_timeout_default})
+    if(DEFINED larchmere_test_timeout_${name})
+        set(timeout ${larchmere_test_timeout_${name}})
+    endif()
+    # Under the emulator of a cross build everything runs some ten times slower.
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        math(EXPR timeout "${timeout} * 5")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
     # In a cross build ctest runs the tests under the emulator (the toolchain
     # file's CMAKE_CROSSCOMPILING_EMULATOR), and a test that starts a built
     # program, or itself again, starts it the same way
@@ -150,12 +188,14 @@ endif()
 # scratch folders, so this needs no build and touches no real home.
 add_test(NAME install_uninstall
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/install/install-uninstall.sh" "${CMAKE_SOURCE_DIR}")
+set_tests_properties(install_uninstall PROPERTIES TIMEOUT ${larchmere_test_timeout_scripts})
 
 # The manual pages list exactly the options that the renderer's and the
 # standalone app's --help list.
 add_test(NAME manual_pages
     COMMAND bash "${CMAKE_SOURCE_DIR}/tests/package/manual-pages.sh" "${CMAKE_SOURCE_DIR}"
         "$<TARGET_FILE:larchmere-render>" "$<TARGET_FILE:LarchmereTapeDelay_Standalone>")
+set_tests_properties(manual_pages PROPERTIES TIMEOUT ${larchmere_test_timeout_scripts})
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
     set_tests_properties(manual_pages PROPERTIES ENVIRONMENT "LARCHMERE_EMULATOR=${emulator}")
@@ -175,3 +215,4 @@ else()
         COMMAND bash "${CMAKE_SOURCE_DIR}/tests/faceplate-art/layout-regenerates.sh" "${CMAKE_SOURCE_DIR}"
             "$<TARGET_FILE:faceplate_art>")
 endif()
+set_tests_properties(faceplate_layout_regenerates PROPERTIES TIMEOUT ${larchmere_test_timeout_scripts})

@@ -2,17 +2,16 @@
 # scripts/test-hostile.sh runs the thread stress test in: our code, the tests
 # and the JUCE modules with the threads, locks and the value tree
 # (juce_core, juce_events, juce_data_structures) are instrumented. The other
-# modules are compiled exactly as in the normal build, so they come from the
-# compiler cache; their locks are the system's, which ThreadSanitizer sees
-# without instrumentation, so a race in our code is still reported.
+# modules are compiled exactly as in the normal build, so they are linked
+# from it when -DLARCHMERE_PLAIN_OBJECTS_FROM names it (cmake/Sanitizers.cmake);
+# their locks are the system's, which ThreadSanitizer sees without
+# instrumentation, so a race in our code is still reported.
 option(LARCHMERE_TSAN "Build with ThreadSanitizer" OFF)
 
 set(LARCHMERE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
 
 if(LARCHMERE_TSAN)
-    if(LARCHMERE_FUZZ)
-        message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
-    endif()
+    larchmere_require_one_sanitizer()
     add_link_options(-fsanitize=thread)
 endif()
 
@@ -21,13 +20,7 @@ function(larchmere_apply_thread_sanitizer)
     if(NOT LARCHMERE_TSAN)
         return()
     endif()
-    file(GLOB_RECURSE own_sources "${CMAKE_SOURCE_DIR}/source/*.cpp" "${CMAKE_SOURCE_DIR}/tests/*.cpp")
-    set(juce_modules "${LARCHMERE_JUCE_SOURCE_DIR}/modules")
-    set_property(SOURCE
-        ${own_sources}
-        "${juce_modules}/juce_core/juce_core.cpp"
-        "${juce_modules}/juce_core/juce_core_CompilationTime.cpp"
-        "${juce_modules}/juce_events/juce_events.cpp"
-        "${juce_modules}/juce_data_structures/juce_data_structures.cpp"
-        APPEND PROPERTY COMPILE_OPTIONS ${LARCHMERE_TSAN_FLAGS})
+    set(instrumented juce_core juce_events juce_data_structures)
+    larchmere_instrument_sources(FLAGS ${LARCHMERE_TSAN_FLAGS} JUCE_MODULES ${instrumented})
+    larchmere_take_plain_juce_objects(INSTRUMENTED ${instrumented})
 endfunction()

@@ -7,10 +7,6 @@ source "$repo_root/versions.env"
 # What scripts/setup.sh fetches, and where CMake finds JUCE (scripts/cache-folder.sh).
 cache_dir=$("$repo_root/scripts/cache-folder.sh")
 build_dir=${LARCHMERE_BUILD_DIR:-$repo_root/build}
-vst3_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/VST3/Larchmere Tape Delay.vst3"
-lv2_bundle="$build_dir/LarchmereTapeDelay_artefacts/Release/LV2/Larchmere Tape Delay.lv2"
-standalone_app="$build_dir/LarchmereTapeDelay_artefacts/Release/Standalone/Larchmere Tape Delay"
-render_tool="$build_dir/larchmere-render"
 validator="$cache_dir/vst3sdk-$VST3SDK_VERSION/bin/validator"
 
 # The instrumented build: Clang with AddressSanitizer, UBSan and the fuzzers'
@@ -18,18 +14,61 @@ validator="$cache_dir/vst3sdk-$VST3SDK_VERSION/bin/validator"
 # so JUCE is compiled once for both.
 fuzz_dir=${LARCHMERE_FUZZ_BUILD_DIR:-$repo_root/build-fuzz}
 
-# The fuzz targets (tests/fuzz/targets/<name>.cpp), each with its corpus in
+# The fuzz targets, one for every tests/fuzz/targets/<name>.cpp (as
+# cmake/Fuzzers.cmake makes them), each with its corpus in
 # tests/fuzz/corpus/<name>/: run by scripts/test-hostile.sh, their corpora
 # replayed by scripts/test-sanitizers.sh.
-fuzz_targets=(StateBlob PresetFile LayoutJson CutText RenderSet AudioFile Vst3State OctaveFrames)
+fuzz_targets=()
+for fuzz_source in "$repo_root"/tests/fuzz/targets/*.cpp; do
+    fuzz_source=${fuzz_source##*/}
+    fuzz_targets+=("${fuzz_source%.cpp}")
+done
+unset fuzz_source
+
+# Where the build folder's artefacts are (the VST3 and LV2 bundles, the
+# standalone app, larchmere-render), from the file CMake writes there at
+# configure time (cmake/ArtefactPaths.cmake); empty until the build folder
+# is configured.
+vst3_bundle= lv2_bundle= standalone_app= render_tool=
+load_artefact_paths() {
+    if [ -f "$build_dir/artefact-paths.sh" ]; then
+        source "$build_dir/artefact-paths.sh"
+    fi
+}
+load_artefact_paths
 
 configure_fuzz_build() {
-    CC=clang CXX=clang++ cmake -S "$repo_root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DLARCHMERE_FUZZ=ON -DBUILD_TESTING=ON > /dev/null
+    CC=clang CXX=clang++ configure_instrumented "$fuzz_dir" -DLARCHMERE_FUZZ=ON -DBUILD_TESTING=ON
+}
+
+# Configures an instrumented build folder (DIR, then CMake's options) quietly,
+# printing its output only when it fails. The JUCE modules it leaves
+# uninstrumented are linked from the release build's objects when that
+# build folder is configured (cmake/Sanitizers.cmake): its library is
+# brought up to date first (nothing to do after scripts/test.sh's build), so
+# the objects taken are never stale. The line saying how many were taken is
+# printed.
+configure_instrumented() {
+    local dir=$1 log plain_objects=
+    shift
+    log=$(mktemp)
+    if [ -f "$build_dir/CMakeCache.txt" ]; then
+        plain_objects=$build_dir
+        cmake --build "$build_dir" --target LarchmereTapeDelay > "$log" 2>&1 || { cat "$log"; rm -f "$log"; return 1; }
+    fi
+    if ! cmake -S "$repo_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DLARCHMERE_PLAIN_OBJECTS_FROM="$plain_objects" "$@" > "$log" 2>&1; then
+        cat "$log"
+        rm -f "$log"
+        return 1
+    fi
+    sed -n "s|^-- Plain JUCE objects: |${dir##*/}: plain JUCE objects: |p" "$log"
+    rm -f "$log"
 }
 
 configure() {
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    load_artefact_paths
 }
 
 # The 64-bit ARM cross build (scripts/test-arm64.sh, scripts/package.sh
@@ -39,6 +78,7 @@ arm64_build_dir=${LARCHMERE_ARM64_BUILD_DIR:-$repo_root/build-arm64}
 configure_arm64() {
     cmake -S "$repo_root" -B "$arm64_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$repo_root/cmake/toolchains/aarch64-linux-gnu.cmake" -DLARCHMERE_BENCHMARKS=OFF "$@"
+    [ "$build_dir" != "$arm64_build_dir" ] || load_artefact_paths
 }
 
 build() {
@@ -47,7 +87,7 @@ build() {
 
 # Runs a command with a virtual display when there is no real one. The
 # tests that open windows each connect to it in a process of their own, and
-# ctest runs two at once. Xvfb resets itself whenever its last client leaves,
+# ctest runs several at once. Xvfb resets itself whenever its last client leaves,
 # and a client that connects during that reset is refused: one test ending
 # as another starts failed to reach the display. -noreset keeps the server
 # as it is between clients.

@@ -34,7 +34,7 @@ took "the build"
 "$repo_root/scripts/check-kernels.sh" "$arm64_build_dir/CMakeFiles/LarchmereTapeDelay.dir/source/engine"
 
 echo "== arm64 ctest, under the emulator"
-(cd "$arm64_build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
+(cd "$arm64_build_dir" && with_display ctest --output-on-failure --timeout 900 -j "$(nproc)")
 took "the tests"
 
 "$repo_root/scripts/package.sh" --arch arm64

@@ -59,7 +59,7 @@ done
 fuzz_ran=$(date +%s)
 
 echo "== ThreadSanitizer build"
-cmake -S "$repo_root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARCHMERE_TSAN=ON > /dev/null
+configure_instrumented "$tsan_dir" -DLARCHMERE_TSAN=ON
 cmake --build "$tsan_dir" --target larchmere_stress_tests
 tsan_built=$(date +%s)
 

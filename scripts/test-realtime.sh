@@ -17,8 +17,7 @@ rtsan_cc=${LARCHMERE_RTSAN_CC:-clang-22}
 
 echo "== real-time sanitizer build"
 start=$(date +%s)
-CC=$rtsan_cc CXX=$rtsan_cxx cmake -S "$repo_root" -B "$rtsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLARCHMERE_RTSAN=ON > /dev/null
+CC=$rtsan_cc CXX=$rtsan_cxx configure_instrumented "$rtsan_dir" -DLARCHMERE_RTSAN=ON
 cmake --build "$rtsan_dir" --target larchmere_realtime_tests larchmere_stress_tests
 built=$(date +%s)
 

@@ -47,7 +47,16 @@ for name in "${fuzzers[@]}"; do
     rm -f "$log"
 done
 with_display "$fuzz_dir/larchmere_presets_bar_tests" --gtest_filter='PresetBarTest.*:TipsPanelTest.*'
-with_display "$fuzz_dir/larchmere_editorhost_tests"
-with_display "$fuzz_dir/larchmere_vst3_tests" --gtest_filter='PluginStateVst3Test.StateWhoseTailSizeLies*'
+# These two load the built VST3 and unload it again. Clang 14's leak checker
+# then scans the unloaded module's thread-local storage as the process exits
+# and can crash there ("Tracer caught signal 11"), depending only on where
+# the heap happens to lie; so it leaves thread-local storage out of its
+# roots for them (a pointer held only there would be reported as a leak,
+# never hidden); the one such report, the loader's own list of the module's
+# dependencies, is suppressed (tests/editorhost/lsan-suppressions.txt).
+bundle_lsan_options="use_tls=0:suppressions=$repo_root/tests/editorhost/lsan-suppressions.txt"
+LSAN_OPTIONS=$bundle_lsan_options with_display "$fuzz_dir/larchmere_editorhost_tests"
+LSAN_OPTIONS=$bundle_lsan_options with_display "$fuzz_dir/larchmere_vst3_tests" \
+    --gtest_filter='PluginStateVst3Test.StateWhoseTailSizeLies*'
 finished=$(date +%s)
 echo "test-sanitizers: build $((built - start)) s, run $((finished - built)) s"

@@ -17,33 +17,46 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-"$repo_root/scripts/setup.sh"
+# How long each step took, printed at the end (and as each step ends).
+run_started=$(date +%s)
+step_times=()
+timed() {
+    local name=$1 started
+    shift
+    started=$(date +%s)
+    "$@"
+    step_times+=("$name $(($(date +%s) - started)) s")
+    echo "test: $name took $(($(date +%s) - started)) s"
+}
+
+timed setup "$repo_root/scripts/setup.sh"
 "$repo_root/scripts/check-format.sh"
 "$repo_root/scripts/check-layers.sh"
-configure
-build
+timed configure configure
+timed build build
 # Every call leaving a wide kernel of the engine is one meant to.
 "$repo_root/scripts/check-kernels.sh"
 
 echo "== ctest"
-(cd "$build_dir" && with_display ctest --output-on-failure --timeout 900 -j2)
+run_ctest() { (cd "$build_dir" && with_display ctest --output-on-failure -j "$(nproc)"); }
+timed ctest run_ctest
 
 # The tests that read bytes from outside again, built with AddressSanitizer and UBSan.
-"$repo_root/scripts/test-sanitizers.sh"
+timed sanitizers "$repo_root/scripts/test-sanitizers.sh"
 
 # Hostile hosts and files: the fuzzers from their corpus, and the thread stress test under ThreadSanitizer.
-"$repo_root/scripts/test-hostile.sh"
+timed hostile "$repo_root/scripts/test-hostile.sh"
 
 # The audio thread never blocks: the real-time and stress tests under Clang's real-time sanitizer.
-"$repo_root/scripts/test-realtime.sh"
+timed realtime "$repo_root/scripts/test-realtime.sh"
 
-"$repo_root/scripts/test-lv2.sh"
+timed lv2 "$repo_root/scripts/test-lv2.sh"
 
 # The Debian package: lintian, then install and purge in a scratch root.
-"$repo_root/scripts/test-package.sh"
+timed package "$repo_root/scripts/test-package.sh"
 
 # The plug-in on 64-bit ARM: cross-built, tested under the emulator, packaged, and rendering as here.
-"$repo_root/scripts/test-arm64.sh"
+timed arm64 "$repo_root/scripts/test-arm64.sh"
 
 echo "== VST3 validator"
 log=$(mktemp)
@@ -58,4 +71,5 @@ if [ "$status" -ne 0 ] || [ -z "$failed" ] || [ "$failed" -ne 0 ]; then
     exit 1
 fi
 rm -f "$log"
+echo "test: times: $(IFS=,; echo "${step_times[*]}" | sed 's/,/, /g'), all $(($(date +%s) - run_started)) s"
 echo "test: all passed"

@@ -4,6 +4,8 @@
 
 #include "core/state/RegularFile.h"
 
+#include "helpers/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,15 +19,7 @@ using larchmere::RegularFile;
 
 constexpr size_t kLimit = 10;
 
-class ScratchFolder
-{
-public:
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("larchmere-regular-file-test", "", false);
-};
+using larchmere::test::ScratchFolder;
 
 TEST (RegularFileTest, OnlyARegularFileWithinTheLimitIsRead)
 {
@@ -85,7 +79,7 @@ TEST (RegularFileTest, OnlyARegularFileWithinTheLimitIsRead)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ScratchFolder scratch;
+        const ScratchFolder scratch { "regular-file" };
         const auto file = scratch.folder.getChildFile ("outside.xml");
         ASSERT_TRUE (c.plant (file.getFullPathName().toStdString(),
                               scratch.folder.getChildFile ("beside").getFullPathName().toStdString()));

@@ -2,6 +2,7 @@
 // drives it and the output is measured (arrival times, levels, exact
 // equality with the input, finiteness).
 
+#include "helpers/Emulator.h"
 #include "helpers/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -631,6 +632,9 @@ TEST_P (OctavePresetClicks, EveryClickEchoesOnBothChannels)
     constexpr double kMostFallSinceFirstDb = 6.0;
     constexpr size_t kSkipAfterClick = 200; // the dry click and its first samples
     const auto [presetName, rate] = GetParam();
+    if (kUnderEmulation && rate > 48000.0)
+        GTEST_SKIP() << "under the emulator a 96 kHz train takes a minute; the native build runs it, "
+                        "and the 44.1 and 48 kHz trains run here";
 
     for (const double firstClickSeconds : { 0.45, 0.5, 0.7 })
     {

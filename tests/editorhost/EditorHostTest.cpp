@@ -26,35 +26,6 @@ constexpr int kBlockSize = 256;
 constexpr int kOpenings = 50;
 constexpr int kOpenMs = 70; // two editor timer ticks
 
-// The plug-in keeps its settings and presets below the per-user application
-// data folder; point that at a scratch folder so the test never meets, or
-// changes, the user's own.
-class ScratchConfigHome
-{
-public:
-    ScratchConfigHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("larchmere-config-test", "", false))
-    {
-        folder.createDirectory();
-        if (const char* previous = std::getenv ("XDG_CONFIG_HOME"))
-            saved = previous;
-        setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScratchConfigHome()
-    {
-        if (saved.isEmpty())
-            unsetenv ("XDG_CONFIG_HOME");
-        else
-            setenv ("XDG_CONFIG_HOME", saved.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    const juce::File folder;
-    juce::String saved;
-};
-
 // Runs `step` on a thread of its own until stopped.
 class Worker
 {
@@ -86,7 +57,9 @@ TEST (EditorThroughHost, OpensAndClosesFiftyTimesWhileAutomatedAndPlaying)
 {
     ASSERT_TRUE (displayPrepared);
     ASSERT_TRUE (larchmere::HeadlessDisplay::isConnected()) << "needs an X display (run under xvfb-run)";
-    ScratchConfigHome configHome;
+    // The plug-in keeps its settings and presets below ~/.config, which JUCE
+    // finds through HOME alone: the scratch HOME every test process runs with
+    // (tests/helpers/TestMain.cpp) keeps the user's own out of reach.
 
     auto plugin = larchmere::test::loadBuiltVst3 (kSampleRate, kBlockSize);
     ASSERT_NE (plugin.instance, nullptr) << plugin.error;

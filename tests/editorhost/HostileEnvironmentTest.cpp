@@ -8,6 +8,7 @@
 
 #include "helpers/BuiltPlugin.h"
 #include "helpers/Emulator.h"
+#include "helpers/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,8 @@ TEST (HostileEnvironment, EditorOpensWithMalformedNamesInHomeAndFontsAndAFifoFor
     if (std::getenv (kChildVariable) != nullptr)
         GTEST_SKIP() << "(this is the child)";
 
-    const auto scratch = std::filesystem::temp_directory_path() / ("larchmere-hostile-" + std::to_string (getpid()));
+    const larchmere::test::ScratchFolder scratchFolder { "hostile" };
+    const std::filesystem::path scratch = scratchFolder.folder.getFullPathName().toStdString();
     const auto home = (scratch / ("home-" + malformedName())).string();
     for (const auto* fonts : { "/.local/share/fonts/", "/.fonts/" })
     {
@@ -95,6 +97,7 @@ TEST (HostileEnvironment, EditorOpensWithMalformedNamesInHomeAndFontsAndAFifoFor
     {
         EnvironmentVariable childMarker (kChildVariable, "1");
         EnvironmentVariable homeVariable ("HOME", home);
+        EnvironmentVariable keepHome ("LARCHMERE_TEST_KEEP_HOME", "1");
         EnvironmentVariable fonts ("JUCE_FONT_PATH", "");
         EnvironmentVariable dataHome ("XDG_DATA_HOME", "");
         ASSERT_TRUE (child.start (larchmere::test::builtProgramCommand (
@@ -105,7 +108,6 @@ TEST (HostileEnvironment, EditorOpensWithMalformedNamesInHomeAndFontsAndAFifoFor
     if (! finished)
         child.kill();
     const auto output = finished ? child.readAllProcessOutput() : juce::String();
-    std::filesystem::remove_all (scratch);
 
     ASSERT_TRUE (finished) << "the editor did not open within " << kChildBoundMs / 1000 << " s (a blocking read)";
     EXPECT_TRUE (output.contains (kChildFinished)) << output;

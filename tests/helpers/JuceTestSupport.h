@@ -29,6 +29,18 @@ inline std::unique_ptr<LarchmereEffectsAudioProcessor> makeProcessor()
     return processor;
 }
 
+// Runs the message loop in short turns until `done` holds or `boundMs` has
+// passed, and says whether it holds: for what the message thread delivers
+// late on a busy machine, where one fixed turn of the loop is not enough.
+template <typename Condition>
+bool runMessageLoopUntil (Condition done, int boundMs = 10000)
+{
+    constexpr int kTurnMs = 10;
+    for (int waited = 0; waited < boundMs && ! done(); waited += kTurnMs)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (kTurnMs);
+    return done();
+}
+
 inline juce::RangedAudioParameter& parameter (LarchmereEffectsAudioProcessor& processor, const juce::String& id)
 {
     auto* p = processor.parameters.getParameter (id);

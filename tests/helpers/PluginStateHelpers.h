@@ -5,6 +5,7 @@
 // folder.
 
 #include "helpers/JuceTestSupport.h"
+#include "helpers/ScratchFolder.h"
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "core/state/PluginState.h"
@@ -41,19 +42,12 @@ inline void restoreFromText (LarchmereEffectsAudioProcessor& processor, const ju
     processor.setStateInformation (blob.getData(), int (blob.getSize()));
 }
 
-// A fresh, empty presets root below the system's temporary folder, removed
-// again with everything in it.
+// A fresh, empty presets root of this test's own, removed again with
+// everything in it.
 class ScratchPresetsRoot
 {
 public:
-    ScratchPresetsRoot()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("larchmere-presets-test", "", false))
-    {
-        root.createDirectory();
-    }
-    ~ScratchPresetsRoot() { root.deleteRecursively(); }
-
-    const juce::File root;
+    const ScratchFolder scratch { "presets" };
+    const juce::File root = scratch.folder;
 };
 } // namespace larchmere::test

@@ -3,6 +3,8 @@
 // Points the editor's settings file at a fresh scratch folder for as long as
 // it lives, so no test reads or writes the user's real settings.
 
+#include "helpers/ScratchFolder.h"
+
 #include "editor/EditorSettings.h"
 
 namespace larchmere::test
@@ -10,20 +12,13 @@ namespace larchmere::test
 class ScratchEditorSettings
 {
 public:
-    ScratchEditorSettings()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("larchmere-settings-test", "", false))
-    {
-        folder.createDirectory();
-        EditorSettings::useFile (file());
-    }
+    ScratchEditorSettings() { EditorSettings::useFile (file()); }
 
     ~ScratchEditorSettings()
     {
         // Leave the settings pointed at a file that no longer exists rather
         // than at the real one.
         EditorSettings::useFile (file());
-        folder.deleteRecursively();
     }
 
     juce::File file() const { return folder.getChildFile ("Settings.xml"); }
@@ -35,6 +30,7 @@ public:
         return reader.getIntValue (EditorSettings::kWindowSizeKey, 0);
     }
 
-    const juce::File folder;
+    const ScratchFolder scratch { "settings" };
+    const juce::File folder = scratch.folder;
 };
 } // namespace larchmere::test

@@ -4,7 +4,7 @@
 // the user's folders (~/.config, the user-folder list, fonts) below HOME, so
 // a test that plants files there never meets, or changes, the user's own.
 
-#include <juce_core/juce_core.h>
+#include "helpers/ScratchFolder.h"
 
 #include <cstdlib>
 #include <string>
@@ -16,20 +16,15 @@ class ScratchHome
 public:
     ScratchHome()
     {
-        folder.createDirectory();
         if (const char* previous = std::getenv ("HOME"))
             saved = previous;
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 
-    ~ScratchHome()
-    {
-        setenv ("HOME", saved.c_str(), 1);
-        folder.deleteRecursively();
-    }
+    ~ScratchHome() { setenv ("HOME", saved.c_str(), 1); }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("larchmere-home-test", "", false);
+    const ScratchFolder scratch { "home" };
+    const juce::File folder = scratch.folder;
 
 private:
     std::string saved;

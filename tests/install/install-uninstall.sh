@@ -39,6 +39,13 @@ make_build() {
     echo render > "$build/larchmere-render"
     chmod 755 "$artefacts/LV2/Larchmere Tape Delay.lv2/Larchmere Tape Delay.so" \
               "$artefacts/Standalone/Larchmere Tape Delay" "$build/larchmere-render"
+    # What CMake writes into a configured build folder.
+    {
+        echo "vst3_bundle='$artefacts/VST3/Larchmere Tape Delay.vst3'"
+        echo "lv2_bundle='$artefacts/LV2/Larchmere Tape Delay.lv2'"
+        echo "standalone_app='$artefacts/Standalone/Larchmere Tape Delay'"
+        echo "render_tool='$build/larchmere-render'"
+    } > "$build/artefact-paths.sh"
 }
 
 build=$scratch/build

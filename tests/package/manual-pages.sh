@@ -12,8 +12,16 @@ set -uo pipefail
 repo_root=$1
 renderer=$2
 standalone_app=$3
-emulator=(${LARCHMERE_EMULATOR:+"$LARCHMERE_EMULATOR"})
 failures=0
+# The programs run with a scratch HOME, so that one that wrongly starts
+# never reads or writes the user's settings; each within a bound, and behind
+# the launcher the tests put in front of built programs (an emulator, for
+# a cross build), if any.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export HOME=$scratch
+read -r -a launcher <<< "${LARCHMERE_TEST_LAUNCHER:-${LARCHMERE_EMULATOR:-}}"
+run_built() { timeout 20 "${launcher[@]}" "$@"; }
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 # The options a --help text lists: the first column of each line that starts
@@ -32,7 +40,7 @@ options_in_page() {
 
 check_page() {
     local name=$1 program=$2 page="$repo_root/docs/man/$1.1" help
-    help=$("${emulator[@]}" "$program" --help) || { fail "$name --help failed"; return; }
+    help=$(run_built "$program" --help) || { fail "$name --help failed"; return; }
     local from_help from_page
     from_help=$(options_in_help <<< "$help")
     from_page=$(options_in_page "$page")
@@ -61,7 +69,7 @@ for row in "${rows[@]}"; do
     IFS='|' read -r arguments status words <<< "$row"
     # The display is unset so that a row that wrongly starts the app fails
     # at once instead of opening a window.
-    output=$(env -u DISPLAY timeout 20 "${emulator[@]}" "$standalone_app" $arguments 2>&1)
+    output=$(env -u DISPLAY timeout 20 "${launcher[@]}" "$standalone_app" $arguments 2>&1)
     got=$?
     [ "$got" -eq "$status" ] || fail "larchmere-tape-delay $arguments: exit status $got, wanted $status"
     grep -qF -- "$words" <<< "$output" || fail "larchmere-tape-delay $arguments: output lacks \"$words\": $output"

@@ -7,6 +7,8 @@
 #include "presets/bar/FolderOpener.h"
 #include "helpers/Emulator.h"
 
+#include "helpers/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -29,12 +31,9 @@ class FolderOpenerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (scratch.createDirectory());
         // Quotes, a space and "$(...)" would all misbehave in a shell command line.
         ASSERT_TRUE (folder.createDirectory());
     }
-
-    void TearDown() override { scratch.deleteRecursively(); }
 
     // The stand-in reports into the folder it is given, then exits.
     juce::File writeStandIn (int watchedDescriptor)
@@ -64,8 +63,8 @@ protected:
         return done();
     }
 
-    const juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("larchmere-opener-test", "", false);
+    const larchmere::test::ScratchFolder scratchFolder { "opener" };
+    const juce::File scratch = scratchFolder.folder;
     const juce::File folder = scratch.getChildFile ("it's a $(touch pwned) folder");
 };
 

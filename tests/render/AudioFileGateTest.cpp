@@ -393,21 +393,19 @@ TEST_F (AudioFileGateTest, RelativeNamesInARemovedFolderAreRefused)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.arguments);
-        const auto script = "mkdir gone && cd gone && rmdir ../gone && exec " +
-                            builtProgramShellWords (LARCHMERE_RENDER_TOOL) + " " + c.arguments + " --tail 0 --quiet";
-        juce::ChildProcess shell;
-        ASSERT_TRUE (shell.start (
-            juce::StringArray { "/bin/sh", "-c", "cd \"" + folder.getFullPathName() + "\" && " + script }));
-        const auto output = shell.readAllProcessOutput();
-        shell.waitForProcessToFinish (60000);
+        const auto script = "mkdir gone && cd gone && rmdir ../gone && exec " + quotedForShell (toolCommand()) + " " +
+                            c.arguments + " --tail 0 --quiet";
+        const auto shell = runShell ("cd \"" + folder.getFullPathName() + "\" && " + script, kToolBoundMs);
+        const auto& output = shell.output;
+        ASSERT_TRUE (shell.finishedInTime) << "still running after " << kToolBoundMs / 1000 << " s: " << output;
         if (c.exitCode == 0)
         {
-            EXPECT_EQ (shell.getExitCode(), 0u) << output;
+            EXPECT_EQ (shell.exitCode, 0) << output;
             EXPECT_TRUE (file ("out.wav").existsAsFile());
         }
         else
         {
-            EXPECT_NE (shell.getExitCode(), 0u) << output;
+            EXPECT_NE (shell.exitCode, 0) << output;
             EXPECT_TRUE (output.contains ("The current folder no longer exists; give absolute paths.")) << output;
         }
     }

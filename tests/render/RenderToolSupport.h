@@ -3,54 +3,40 @@
 // Helpers for the larchmere-render tests: a scratch folder per test, WAV
 // files in and out, and running the built tool as a child process.
 
+#include "helpers/ChildRun.h"
 #include "helpers/Emulator.h"
 #include "helpers/JuceTestSupport.h"
+#include "helpers/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace larchmere::test
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-    bool finishedInTime = true;
-};
+// The longest any ordinary run of the tool may take here (the demo, a
+// screenshot) before it counts as hung; a test whose input could leave the
+// tool hanging gives a shorter bound of its own.
+constexpr int kToolBoundMs = 60000;
 
-inline bool startTool (juce::ChildProcess& process, const juce::StringArray& arguments)
+// The built tool with `arguments`, as the words of a command.
+inline juce::StringArray toolCommand (const juce::StringArray& arguments = {})
 {
-    return process.start (builtProgramCommand (LARCHMERE_RENDER_TOOL, arguments),
-                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+    return builtProgram (LARCHMERE_RENDER_TOOL, arguments);
 }
 
-inline ToolRun runTool (const juce::StringArray& arguments)
+// Runs the tool; one still running after `timeoutMs` is killed and its run
+// says so (finishedInTime false, exit code -1).
+inline ChildRun runToolWithin (const juce::StringArray& arguments, int timeoutMs)
 {
-    juce::ChildProcess process;
-    ToolRun run;
-    if (! startTool (process, arguments))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = int (process.getExitCode());
-    return run;
-}
-
-// Runs the tool and kills it if it has not finished within `timeoutMs`, for
-// inputs that could leave it hanging. Its output must fit in the pipe's
-// buffer, as the tool's messages do.
-inline ToolRun runToolWithin (const juce::StringArray& arguments, int timeoutMs)
-{
-    juce::ChildProcess process;
-    ToolRun run;
-    if (! startTool (process, arguments))
-        return run;
-    run.finishedInTime = process.waitForProcessToFinish (timeoutMs);
+    auto run = runChild (toolCommand (arguments), timeoutMs);
     if (! run.finishedInTime)
-        process.kill();
-    run.output = process.readAllProcessOutput();
-    run.exitCode = run.finishedInTime ? int (process.getExitCode()) : -1;
+        run.output << "\n(killed: still running after " << timeoutMs / 1000 << " s)";
     return run;
+}
+
+inline ChildRun runTool (const juce::StringArray& arguments)
+{
+    return runToolWithin (arguments, kToolBoundMs);
 }
 
 struct WavContents
@@ -99,15 +85,7 @@ inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& au
 class RenderToolTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        initialiseJuce();
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("larchmere-render-test", "", false);
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    void SetUp() override { initialiseJuce(); }
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
     juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
@@ -121,6 +99,7 @@ protected:
         return names;
     }
 
-    juce::File folder;
+    const ScratchFolder scratch { "render" };
+    const juce::File folder = scratch.folder;
 };
 } // namespace larchmere::test

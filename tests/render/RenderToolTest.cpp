@@ -419,13 +419,18 @@ TEST_F (RenderToolTest, InterruptedRenderLeavesNoOutput)
     juce::AudioBuffer<float> silence (1, 8000 * 60 * 20);
     silence.clear();
     writeWav (file ("long.wav"), silence, 8000.0, 16);
-    const auto script = builtProgramShellWords (LARCHMERE_RENDER_TOOL) + " \"" + path ("long.wav") + "\" \"" +
-                        path ("out.wav") + "\" --block 1 --quiet & pid=$!; " + "until ls -a \"" +
-                        folder.getFullPathName() + "\" | grep -q partial; do sleep 0.01; done; " +
-                        "kill -TERM $pid; wait $pid; echo \"exit=$?\"";
-    juce::ChildProcess shell;
-    ASSERT_TRUE (shell.start (juce::StringArray { "/bin/sh", "-c", script }));
-    const auto output = shell.readAllProcessOutput();
+    // The shell waits at most kPolls x 10 ms for the temporary file to show
+    // before it gives up and says so.
+    constexpr int kPolls = 3000;
+    const auto script =
+        quotedForShell (toolCommand ({ path ("long.wav"), path ("out.wav"), "--block", "1", "--quiet" })) +
+        " & pid=$!; polls=0; until ls -a \"" + folder.getFullPathName() +
+        "\" | grep -q partial; do polls=$((polls + 1)); if [ $polls -ge " + juce::String (kPolls) +
+        " ]; then echo \"no partial file after $polls polls\"; kill -KILL $pid; exit 1; fi;" +
+        " sleep 0.01; done; kill -TERM $pid; wait $pid; echo \"exit=$?\"";
+    const auto shell = runShell (script, kToolBoundMs);
+    const auto& output = shell.output;
+    ASSERT_TRUE (shell.finishedInTime) << output;
     EXPECT_TRUE (output.contains ("exit=143")) << output; // 128 + SIGTERM, as shells report it
     EXPECT_TRUE (output.contains ("Interrupted")) << output;
     EXPECT_EQ (fileNames(), juce::StringArray ({ "long.wav" }));

@@ -6,6 +6,8 @@
 
 #include "WorkingDirectory.h"
 
+#include "helpers/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -49,9 +51,8 @@ TEST (WorkingDirectory, FolderNamesArriveAsWellFormedText)
         { "overlong slash", "a\xc0\xaf", "a\xef\xbf\xbd\xef\xbf\xbd" },
     };
 
-    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("larchmere-cwd-test", "", false);
-    ASSERT_TRUE (scratch.createDirectory());
+    const larchmere::test::ScratchFolder scratchFolder { "cwd" };
+    const auto scratch = scratchFolder.folder;
     const ScopedReturnToStartDirectory returnToStart;
 
     for (const auto& c : cases)
@@ -69,6 +70,5 @@ TEST (WorkingDirectory, FolderNamesArriveAsWellFormedText)
         ASSERT_EQ (::chdir (scratch.getFullPathName().toRawUTF8()), 0);
         ::rmdir (folder.c_str());
     }
-    scratch.deleteRecursively();
 }
 } // namespace

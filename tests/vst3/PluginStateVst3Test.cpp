@@ -94,8 +94,8 @@ TEST_F (PluginStateVst3Test, ProjectWithModifiedPresetLockAndBypassReopensExactl
     setPlainValue (original, id::delayFeedback, 81.0f);
     original.presetManager.getCurrentPreset().setLocked (id::delayMix, true);
     setPlainValue (original, id::masterBypass, 1.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    ASSERT_LT (plainValue (original, id::delayOn), 0.5f);
+    // The bypass switches the echo off through the message thread.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return plainValue (original, id::delayOn) < 0.5f; }));
     juce::MemoryBlock ourState;
     original.getStateInformation (ourState);
 
@@ -111,7 +111,19 @@ TEST_F (PluginStateVst3Test, ProjectWithModifiedPresetLockAndBypassReopensExactl
     auto reopened = loadPlugin();
     ASSERT_NE (reopened, nullptr);
     reopened->setStateInformation (project.getData(), int (project.getSize()));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The host learns the restored values from the wrapper through the
+    // message thread, which a loaded machine reaches late.
+    const auto hostAgrees = [&]
+    {
+        for (auto* p : original.presetManager.getRangedParameters())
+        {
+            auto* hosted = hostedParameter (*reopened, p->getName (100));
+            if (hosted == nullptr || std::abs (hosted->getValue() - p->getValue()) > kNormalisedTolerance)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE (runMessageLoopUntil (hostAgrees)) << "the host's view never caught up with the restored state";
 
     juce::MemoryBlock saved;
     reopened->getStateInformation (saved);
@@ -176,7 +188,8 @@ TEST_F (PluginStateVst3Test, RestoredSwitchesAndChoicesReportTheirExactSteps)
         hostAutomates (*plugin, *hosted, c.moved);
 
         plugin->setStateInformation (project.getData(), int (project.getSize()));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // The host hears of the restored step through the message thread.
+        runMessageLoopUntil ([&] { return juce::exactlyEqual (hosted->getValue(), c.expected); });
         EXPECT_EQ (hosted->getValue(), c.expected);
         plugin->releaseResources();
     }
@@ -245,10 +258,12 @@ TEST_F (PluginStateVst3Test, StateWhoseTailSizeLiesRestoresFromItsOwnBytesOnly)
         ASSERT_NE (plugin, nullptr);
         const auto hostState = hostStateAround (lying);
         plugin->setStateInformation (hostState.getData(), int (hostState.getSize()));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
         auto* mix = hostedParameter (*plugin, "Delay Mix");
         ASSERT_NE (mix, nullptr);
+        if (c.mixRestored)
+            runMessageLoopUntil ([&] { return std::abs (mix->getValue() - kSavedMix) < kNormalisedTolerance; });
+        else
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         if (c.mixRestored)
             EXPECT_NEAR (mix->getValue(), kSavedMix, kNormalisedTolerance);
         else

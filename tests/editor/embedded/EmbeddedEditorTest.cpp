@@ -28,7 +28,11 @@ namespace
 {
 constexpr int kHostWidth = 1400;
 constexpr int kHostHeight = 700;
-constexpr int kWaitMs = 5000;
+// How long a wait for the window manager, a focus change or a key may take
+// before the test gives up. Each normally ends within milliseconds; with a
+// dozen private X servers and window managers starting at once on a busy
+// machine, five seconds ran out once in a few hundred runs.
+constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 
 // The stand-in host: its own connection to the server, its own window.
@@ -387,8 +391,11 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
 
     // On a knob reached by Tab the ring shows, and an arrow key turns it.
     auto& knob = *editor->getKnobs().getFirst();
-    while (juce::Component::getCurrentlyFocusedComponent() != &knob)
+    for (int presses = 0; juce::Component::getCurrentlyFocusedComponent() != &knob; ++presses)
+    {
+        ASSERT_LT (presses, 2 * int (reached.size())) << "Tab went round twice without reaching the first knob";
         ASSERT_TRUE (tab());
+    }
     const auto withRing = knob.createComponentSnapshot (knob.getLocalBounds());
     const auto value = knob.getParameter().getValue();
     host.pressKey (XK_Up);

@@ -7,6 +7,8 @@
 
 #include "core/processor/LarchmereEffectsAudioProcessor.h"
 
+#include "helpers/ScratchFolder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -22,6 +24,26 @@ std::vector<std::string> larchmereFuzzSeeds();
 
 namespace larchmere::fuzz
 {
+// This process's scratch folder. The instances that use it live until the
+// process ends and are never destroyed; the folder is a static of its own,
+// so it is removed as the process exits (after a corpus replay, or when
+// libFuzzer finishes its runs).
+inline const juce::File& processScratchFolder()
+{
+    static const test::ScratchFolder scratch { "fuzz" };
+    return scratch.folder;
+}
+
+// Points HOME at a folder inside the scratch folder before any plug-in code
+// runs: the plug-in and the framework find settings, presets and the user's
+// folder list below HOME, and a fuzz run must meet none of the user's.
+inline bool useScratchHome()
+{
+    const auto home = processScratchFolder().getChildFile ("home");
+    home.createDirectory();
+    return setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) == 0;
+}
+
 inline void require (bool promiseKept, const char* what)
 {
     if (promiseKept)
@@ -84,14 +106,13 @@ public:
         return processor.presetManager.getPresetsFolder (LarchmereEffectsAudioProcessor::productName);
     }
 
+    const bool homeIsScratch = useScratchHome();
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File presetsRoot;
+    const juce::File presetsRoot = processScratchFolder().getChildFile ("presets");
     LarchmereEffectsAudioProcessor processor;
 
 private:
     FuzzPlugin()
-        : presetsRoot (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getNonexistentChildFile ("larchmere-fuzz-presets", "", false))
     {
         processor.presetManager.setPresetsRoot (presetsRoot);
         ownPresetsFolder().createDirectory();

@@ -73,18 +73,14 @@ public:
         }
     }
 
+    const bool homeIsScratch = larchmere::fuzz::useScratchHome();
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File home;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::string defaults;
 
 private:
     HostedPlugin()
-        : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("larchmere-fuzz-home", "", false))
     {
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, LARCHMERE_VST3_BUNDLE);
