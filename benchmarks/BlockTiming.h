@@ -6,8 +6,8 @@
 // block is timed in thread CPU, since on a machine shared with other builds
 // wall time would mostly measure the waits for a core.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "presets/library/FactoryPresets.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include "helpers/ThreadCpuTime.h"
 

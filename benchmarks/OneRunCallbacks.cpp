@@ -23,7 +23,7 @@
 #include "BlockTiming.h"
 #include "DocSection.h"
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

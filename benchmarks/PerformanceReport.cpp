@@ -12,8 +12,8 @@
 #include "BlockTiming.h"
 #include "DocSection.h"
 
-#include "core/state/ParameterLayout.h"
 #include "editor/FaceplateLookAndFeel.h"
+#include "state/ParameterLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -22,7 +22,7 @@
 #include "DocSection.h"
 #include "Lv2Plugin.h"
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

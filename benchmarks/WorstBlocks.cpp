@@ -11,8 +11,8 @@
 
 #include "BlockTiming.h"
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "engine/echo/TapeDelayEngine.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,5 +1,5 @@
-# Tests, grouped by the subsystem they test: tests/engine/, tests/core/,
-# tests/presets/, tests/editor/. Every
+# Tests, grouped by the subsystem they test: tests/engine/, tests/state/,
+# tests/presets/, tests/processor/, tests/editor/. Every
 # plain test of a subsystem sits in its folder, and all of them together
 # make the one executable "larchmere_tests".
 #
@@ -8,7 +8,7 @@
 # sits one level down and makes an executable of its own:
 #   tests/<subsystem>/<folder>/  makes "larchmere_<subsystem>_<folder>_tests"
 #                                (tests/editor/window/, tests/presets/bar/,
-#                                tests/core/soak/);
+#                                tests/processor/soak/);
 #   tests/<folder>/              any other folder, for tests of the whole
 #                                plug-in or of a tool, makes
 #                                "larchmere_<folder>_tests" (realtime, stress,
@@ -27,15 +27,15 @@ endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-set(larchmere_test_subsystems core presets editor engine)
+set(larchmere_test_subsystems state processor presets editor engine)
 
 # How long one test case of an executable may take before ctest stops it, in
 # seconds: a unit test takes well under a second here, so a minute leaves
 # room for a slow or busy machine and still ends a hang quickly. Executables
 # that open windows, start the built tool or load the bundle get more; the
-# two-minute soak has its executable (tests/core/soak/) and its own limit.
+# two-minute soak has its executable (tests/processor/soak/) and its own limit.
 set(larchmere_test_timeout_default 60)
-set(larchmere_test_timeout_larchmere_core_soak_tests 600)
+set(larchmere_test_timeout_larchmere_processor_soak_tests 600)
 set(larchmere_test_timeout_larchmere_editorhost_tests 300)
 set(larchmere_test_timeout_larchmere_editor_window_tests 120)
 set(larchmere_test_timeout_larchmere_editor_embedded_tests 120)

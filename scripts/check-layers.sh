@@ -3,10 +3,11 @@
 # so a folder tells what its files may depend on. Lowest first:
 #
 #   engine         source/engine/**             the signal chain, knows no plug-in
-#   state          source/core/state/**         parameters, their layout, the saved state
+#   state          source/state/**              parameters, their layout, the saved state
 #   library        source/presets/library/**    the preset model over the state
-#   processor      source/core/processor/**     the plug-in's audio processor
-#   bar            source/presets/bar/**        the preset bar over processor and model
+#   bar            source/presets/bar/**        the preset bar over the model
+#   processor      source/processor/**          the plug-in's audio processor, which
+#                                               owns the preset manager
 #   editor         source/editor/**             the faceplate
 #   entry points   source/PluginEntryPoints.cpp the only file that sees them all,
 #                  source/standalone/**         and the standalone app's main()
@@ -21,6 +22,9 @@
 # include found in none of them (JUCE, the generated BinaryData.h, system
 # headers) is not ours and is not checked. A file of ours in no layer fails
 # too, so a new folder has to be given its place here.
+#
+# source/presets/ holds two levels, the model and the bar over it, each in a
+# sub-folder of its own.
 #
 # Prints each include that points up, naming the file, the include and the
 # two layers, and exits non-zero if there is any.
@@ -37,10 +41,10 @@ allowed_upward_includes=()
 layer_of() {
     case "$1" in
         source/engine/*) echo "0 engine" ;;
-        source/core/state/*) echo "1 state" ;;
+        source/state/*) echo "1 state" ;;
         source/presets/library/*) echo "2 library" ;;
-        source/core/processor/*) echo "3 processor" ;;
-        source/presets/bar/*) echo "4 bar" ;;
+        source/presets/bar/*) echo "3 bar" ;;
+        source/processor/*) echo "4 processor" ;;
         source/editor/*) echo "5 editor" ;;
         source/PluginEntryPoints.cpp | source/standalone/*) echo "6 entry-points" ;;
         tools/shipped/*) echo "7 shipped" ;;

@@ -2,8 +2,8 @@
 // They sit above every folder: the processor never includes the editor, so
 // the one place that knows both is this file.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "editor/LarchmereEffectsAudioProcessorEditor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 juce::AudioProcessorEditor* LarchmereEffectsAudioProcessor::createEditor()
 {

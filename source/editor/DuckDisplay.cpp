@@ -1,7 +1,7 @@
 #include "editor/DuckDisplay.h"
 
-#include "core/state/ParameterIds.h"
 #include "editor/KnobScale.h"
+#include "state/ParameterIds.h"
 
 #include <cmath>
 

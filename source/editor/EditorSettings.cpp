@@ -1,9 +1,9 @@
 #include "editor/EditorSettings.h"
 
-#include "core/state/PluginState.h"
-#include "core/state/RegularFile.h"
-#include "core/state/UntrustedText.h"
-#include "core/state/XmlFileWriter.h"
+#include "state/PluginState.h"
+#include "state/RegularFile.h"
+#include "state/UntrustedText.h"
+#include "state/XmlFileWriter.h"
 
 #include <cmath>
 #include <limits>

@@ -11,7 +11,7 @@
 // and the XML check before the parser sees it, and it is saved whole through
 // an exclusively created temporary file.
 
-#include "core/state/CompanyFolder.h"
+#include "state/CompanyFolder.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>

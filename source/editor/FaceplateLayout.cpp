@@ -5,8 +5,8 @@
 
 #include "editor/FaceplateLayout.h"
 
-#include "core/state/UntrustedText.h"
 #include "editor/FaceplateLayoutKeys.h"
+#include "state/UntrustedText.h"
 
 #if LARCHMERE_HAS_RESOURCES
 #include "BinaryData.h"

@@ -1,7 +1,7 @@
 #include "editor/FaceplateView.h"
 
-#include "core/state/ParameterIds.h"
 #include "editor/FaceplateLookAndFeel.h"
+#include "state/ParameterIds.h"
 
 #if LARCHMERE_HAS_RESOURCES
 #include "BinaryData.h"

@@ -1,9 +1,9 @@
 #include "editor/LarchmereEffectsAudioProcessorEditor.h"
 
-#include "core/state/ParameterIds.h"
 #include "editor/EditorSettings.h"
 #include "editor/HelpContent.h"
 #include "editor/WindowSizing.h"
+#include "state/ParameterIds.h"
 
 #include <cmath>
 

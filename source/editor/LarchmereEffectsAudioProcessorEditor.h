@@ -9,11 +9,11 @@
 // parameter (TIME to a note value under SYNC), the duck ring and the IN
 // lamp's fade.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "editor/FaceplateLayout.h"
 #include "editor/FaceplateLookAndFeel.h"
 #include "editor/FaceplateView.h"
 #include "presets/bar/PresetBar.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

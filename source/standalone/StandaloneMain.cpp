@@ -4,7 +4,7 @@
 // defines.
 
 #include "StandaloneCommandLine.h"
-#include "core/state/UntrustedText.h"
+#include "state/UntrustedText.h"
 
 #include <juce_events/juce_events.h>
 

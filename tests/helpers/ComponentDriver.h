@@ -4,7 +4,7 @@
 // the framework's mouse events for it, counts a parameter's change
 // gestures, and paints a component into an image to look at its pixels.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -3,7 +3,7 @@
 // Shared helpers for tests: JUCE start-up, a fresh processor, and reading or
 // writing parameters in plain units.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

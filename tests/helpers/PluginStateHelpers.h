@@ -7,8 +7,8 @@
 #include "helpers/JuceTestSupport.h"
 #include "helpers/ScratchFolder.h"
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
-#include "core/state/PluginState.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
+#include "state/PluginState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -5,7 +5,7 @@
 // processBlock in host-sized blocks. Shared by the audio-path tests and the
 // allocation test.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -9,9 +9,9 @@
 // for every minute of audio. Shared by the short soak test and the long
 // soak benchmark.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
-#include "core/state/ParameterIds.h"
 #include "helpers/ThreadCpuTime.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
+#include "state/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

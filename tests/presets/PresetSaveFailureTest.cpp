@@ -7,7 +7,7 @@
 
 #include "helpers/PluginStateHelpers.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "RenderToolSupport.h"
 
-#include "core/state/PluginState.h"
+#include "state/PluginState.h"
 
 #include <cmath>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "helpers/PluginStateHelpers.h"
 #include "helpers/ProcessorHarness.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

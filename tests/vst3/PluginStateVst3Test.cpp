@@ -5,7 +5,7 @@
 #include "helpers/BuiltPlugin.h"
 #include "helpers/PluginStateHelpers.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "presets/library/CurrentPreset.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "presets/library/FactoryPresets.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 namespace larchmere::presets
 {

@@ -1,11 +1,11 @@
 #include "presets/library/PresetDocument.h"
 
-#include "core/state/ParameterIds.h"
-#include "core/state/PluginState.h"
-#include "core/state/PresetAttributes.h"
-#include "core/state/RegularFile.h"
-#include "core/state/UntrustedText.h"
 #include "presets/library/PresetLibrary.h"
+#include "state/ParameterIds.h"
+#include "state/PluginState.h"
+#include "state/PresetAttributes.h"
+#include "state/RegularFile.h"
+#include "state/UntrustedText.h"
 
 #include <cmath>
 #include <limits>

@@ -6,7 +6,7 @@
 // product is read by parameter ID instead of restored as a whole: its values
 // are migrated, taken where the ID and the range are ours, and clamped.
 
-#include "core/state/StateXml.h"
+#include "state/StateXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,8 +1,8 @@
 #include "presets/library/PresetLibrary.h"
 
-#include "core/state/CompanyFolder.h"
-#include "core/state/FolderListing.h"
-#include "core/state/UntrustedText.h"
+#include "state/CompanyFolder.h"
+#include "state/FolderListing.h"
+#include "state/UntrustedText.h"
 
 #include <algorithm>
 #include <string>

@@ -1,9 +1,9 @@
 #include "presets/library/PresetManager.h"
 
-#include "core/state/PluginState.h"
-#include "core/state/PresetAttributes.h"
-#include "core/state/XmlFileWriter.h"
 #include "presets/library/PresetDocument.h"
+#include "state/PluginState.h"
+#include "state/PresetAttributes.h"
+#include "state/XmlFileWriter.h"
 
 namespace larchmere::presets
 {

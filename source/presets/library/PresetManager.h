@@ -12,12 +12,12 @@
 // restores on different threads never interleave and the preset recorded
 // afterwards is the one whose values are in place.
 
-#include "core/state/StateXml.h"
 #include "presets/library/CurrentPreset.h"
 #include "presets/library/FactoryPresets.h"
 #include "presets/library/PresetEntry.h"
 #include "presets/library/PresetLibrary.h"
 #include "presets/library/PresetRecall.h"
+#include "state/StateXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

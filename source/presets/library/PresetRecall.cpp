@@ -1,8 +1,8 @@
 #include "presets/library/PresetRecall.h"
 
-#include "core/state/ParameterIds.h"
-#include "core/state/PluginState.h"
 #include "presets/library/PresetDocument.h"
+#include "state/ParameterIds.h"
+#include "state/PluginState.h"
 
 #include <cmath>
 

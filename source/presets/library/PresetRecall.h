@@ -10,9 +10,9 @@
 // It only writes values; the PresetManager decides when, holds the restore
 // lock meanwhile and records the preset as current afterwards.
 
-#include "core/state/StateXml.h"
 #include "presets/library/CurrentPreset.h"
 #include "presets/library/FactoryPresets.h"
+#include "state/StateXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,8 +4,8 @@
 
 #include "fuzz/targets/FuzzSupport.h"
 
-#include "core/state/ParameterIds.h"
-#include "core/state/ParameterLayout.h"
+#include "state/ParameterIds.h"
+#include "state/ParameterLayout.h"
 
 namespace
 {

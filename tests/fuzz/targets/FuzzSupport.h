@@ -5,7 +5,7 @@
 // own code. A broken promise stops the run with abort(), which libFuzzer (and
 // the corpus replay) reports as a crash together with the input.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include "helpers/ScratchFolder.h"
 

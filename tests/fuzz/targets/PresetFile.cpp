@@ -5,7 +5,7 @@
 
 #include "fuzz/targets/FuzzSupport.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 #include <fstream>
 

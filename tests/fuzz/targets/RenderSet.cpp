@@ -6,7 +6,7 @@
 #include "fuzz/targets/FuzzSupport.h"
 
 #include "ParameterAssignment.h"
-#include "core/state/UntrustedText.h"
+#include "state/UntrustedText.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "fuzz/targets/FuzzSupport.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 namespace
 {

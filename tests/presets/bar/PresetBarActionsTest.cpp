@@ -6,8 +6,8 @@
 
 #include "presets/bar/PresetBarTestSupport.h"
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
 #include "presets/bar/PresetBarActions.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 namespace
 {

@@ -6,9 +6,9 @@
 
 #include "presets/bar/PresetBarTestSupport.h"
 
-#include "core/state/ParameterIds.h"
 #include "editor/FaceplateLookAndFeel.h"
 #include "presets/bar/PresetBarTipsPanel.h"
+#include "state/ParameterIds.h"
 
 #if LARCHMERE_HAS_RESOURCES
 #include "BinaryData.h"

@@ -6,7 +6,7 @@
 
 #include "presets/bar/PresetBarTestSupport.h"
 
-#include "core/state/ParameterIds.h"
+#include "state/ParameterIds.h"
 
 namespace
 {

@@ -7,10 +7,10 @@
 
 #include "FaceplateDesign.h"
 
-#include "core/state/ParameterIds.h"
-#include "core/state/ParameterLayout.h"
 #include "editor/FaceplateLayoutKeys.h"
 #include "editor/KnobScale.h"
+#include "state/ParameterIds.h"
+#include "state/ParameterLayout.h"
 
 #include <cmath>
 

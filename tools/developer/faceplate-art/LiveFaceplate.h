@@ -6,7 +6,7 @@
 // off screen: the picture shows what the editor draws, and cannot drift from
 // it.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>
 

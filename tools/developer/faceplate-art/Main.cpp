@@ -15,8 +15,8 @@
 #include "PanelArt.h"
 #include "ToggleArt.h"
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
-#include "core/state/ParameterIds.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
+#include "state/ParameterIds.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

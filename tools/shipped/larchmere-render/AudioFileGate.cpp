@@ -4,9 +4,9 @@
 #include "FlacFileCheck.h"
 #include "WavFileCheck.h"
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
-#include "core/state/RegularFile.h"
-#include "core/state/RegularFileInputStream.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
+#include "state/RegularFile.h"
+#include "state/RegularFileInputStream.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // The texts of --list-presets and --list-params, read from a live processor
 // so they always match what the plug-in publishes.
 
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 class Catalogue
 {

@@ -6,7 +6,7 @@
 #include "WavFileWriter.h"
 #include "WorkingDirectory.h"
 
-#include "core/state/RegularFile.h"
+#include "state/RegularFile.h"
 
 #include <cstdio>
 

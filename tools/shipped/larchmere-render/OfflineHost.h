@@ -7,7 +7,7 @@
 
 #include "OfflinePlayHead.h"
 #include "RenderOptions.h"
-#include "core/processor/LarchmereEffectsAudioProcessor.h"
+#include "processor/LarchmereEffectsAudioProcessor.h"
 
 #include <functional>
 #include <optional>

@@ -3,7 +3,7 @@
 // What the renderer tells the user when a file it writes (a WAV, a picture,
 // the demo's index) cannot be put in place, worded for the command line.
 
-#include "core/state/AtomicFileOutput.h"
+#include "state/AtomicFileOutput.h"
 
 #include <juce_core/juce_core.h>
 

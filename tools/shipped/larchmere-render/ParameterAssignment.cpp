@@ -1,8 +1,8 @@
 #include "ParameterAssignment.h"
 
 #include "TextNumbers.h"
-#include "core/state/ParameterIds.h"
-#include "core/state/ParameterLayout.h"
+#include "state/ParameterIds.h"
+#include "state/ParameterLayout.h"
 
 #include <cmath>
 

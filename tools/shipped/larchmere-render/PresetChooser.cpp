@@ -3,7 +3,7 @@
 #include "TextNumbers.h"
 #include "WorkingDirectory.h"
 
-#include "core/state/RegularFile.h"
+#include "state/RegularFile.h"
 
 #include <cmath>
 

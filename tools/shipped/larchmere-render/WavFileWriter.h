@@ -5,7 +5,7 @@
 
 #include "RenderOptions.h"
 
-#include "core/state/AtomicFileOutput.h"
+#include "state/AtomicFileOutput.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #include "WorkingDirectory.h"
 
-#include "core/state/UntrustedText.h"
+#include "state/UntrustedText.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include "FileRenderer.h"
 #include "HeadlessDisplay.h"
 #include "RenderCommandLine.h"
-#include "core/state/UntrustedText.h"
+#include "state/UntrustedText.h"
 
 #include <juce_events/juce_events.h>
 
