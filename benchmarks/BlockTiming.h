@@ -28,6 +28,20 @@ constexpr int kNumModes = 4;
 
 using test::threadCpuSeconds;
 
+// Ten seconds of uniform white noise at -12 dBFS peak, independent per side:
+// the most work for the tape model's substeps.
+inline juce::AudioBuffer<float> makeLoudNoise (double sampleRate)
+{
+    constexpr float kNoisePeak = 0.25118864f; // -12 dBFS
+    const auto length = int (10.0 * sampleRate);
+    juce::AudioBuffer<float> noise (kNumChannels, length);
+    juce::Random random (4711);
+    for (int c = 0; c < kNumChannels; ++c)
+        for (int i = 0; i < length; ++i)
+            noise.setSample (c, i, kNoisePeak * (2.0f * random.nextFloat() - 1.0f));
+    return noise;
+}
+
 // Ten seconds of something music-like, looped: plucked notes with a few
 // harmonics and exponential decays, a little noise, different on each side.
 inline juce::AudioBuffer<float> makeMusic (double sampleRate)

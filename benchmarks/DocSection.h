@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace larchmere::bench
 {
 inline constexpr const char* kSectionMarkerStart = "<!-- written by bench_";
@@ -34,5 +36,25 @@ inline bool replaceSection (const juce::File& file, const juce::String& marker, 
     const auto next = text.indexOf (at + marker.length(), kSectionMarkerStart);
     const auto after = next < 0 ? juce::String() : "\n" + text.substring (next);
     return file.replaceWithText (text.substring (0, at) + section + after);
+}
+// A benchmark's command line: whether it is to write its section
+// (--write-docs, anywhere), and its other arguments in order.
+struct Arguments
+{
+    bool writeDocs = false;
+    std::vector<juce::String> rest;
+};
+
+inline Arguments parseArguments (int argc, char** argv)
+{
+    Arguments arguments;
+    for (int a = 1; a < argc; ++a)
+    {
+        if (juce::String (argv[a]) == "--write-docs")
+            arguments.writeDocs = true;
+        else
+            arguments.rest.push_back (argv[a]);
+    }
+    return arguments;
 }
 } // namespace larchmere::bench

@@ -205,15 +205,7 @@ juce::String loadAverage()
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    std::vector<juce::String> arguments;
-    auto writeDocs = false;
-    for (int a = 1; a < argc; ++a)
-    {
-        if (juce::String (argv[a]) == "--write-docs")
-            writeDocs = true;
-        else
-            arguments.push_back (argv[a]);
-    }
+    const auto [writeDocs, arguments] = larchmere::bench::parseArguments (argc, argv);
     const auto seconds = arguments.size() > 0 ? std::max (1.0, arguments[0].getDoubleValue()) : 9.0;
     const auto runs = arguments.size() > 1 ? std::max (1, arguments[1].getIntValue()) : 3;
 

@@ -29,21 +29,8 @@ using namespace larchmere::bench;
 
 constexpr int kBlockSize = 512;
 constexpr int kSmallBlockSize = 32;
-constexpr float kNoisePeak = 0.25118864f; // -12 dBFS
 constexpr int kLoadRepeats = 15;
 constexpr int kRepeats = 5;
-
-// Ten seconds of uniform white noise at -12 dBFS peak, independent per side.
-juce::AudioBuffer<float> makeLoudNoise (double sampleRate)
-{
-    const auto length = int (10.0 * sampleRate);
-    juce::AudioBuffer<float> noise (kNumChannels, length);
-    juce::Random random (4711);
-    for (int c = 0; c < kNumChannels; ++c)
-        for (int i = 0; i < length; ++i)
-            noise.setSample (c, i, kNoisePeak * (2.0f * random.nextFloat() - 1.0f));
-    return noise;
-}
 
 // Returns the real-time factor of `seconds` of audio after a short warm-up:
 // the audio is split into kRepeats runs over the same stretch of input and the

@@ -42,7 +42,6 @@ constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr int kSmallBlockSize = 32;
 constexpr int kOctaveMode = 3;
-constexpr float kNoisePeak = 0.25118864f; // -12 dBFS
 constexpr double kWarmUpSeconds = 1.0;
 constexpr double kIdleWarmUpSeconds = 3.0; // long enough for the tail to die away
 
@@ -51,19 +50,6 @@ enum class Input
     music,
     noise
 };
-
-// Ten seconds of uniform white noise at -12 dBFS peak, independent per side
-// (the same as bench_ProcessorBenchmark's).
-juce::AudioBuffer<float> makeLoudNoise()
-{
-    const auto length = int (10.0 * kSampleRate);
-    juce::AudioBuffer<float> noise (kNumChannels, length);
-    juce::Random random (4711);
-    for (int c = 0; c < kNumChannels; ++c)
-        for (int i = 0; i < length; ++i)
-            noise.setSample (c, i, kNoisePeak * (2.0f * random.nextFloat() - 1.0f));
-    return noise;
-}
 
 // Fastest real-time factor over the rounds, and the range of the rounds'
 // own ratios to the reference.
@@ -209,20 +195,12 @@ juce::String goalRow (const char* goal, const Case* c, double reference, double 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    std::vector<juce::String> arguments;
-    auto writeDocs = false;
-    for (int a = 1; a < argc; ++a)
-    {
-        if (juce::String (argv[a]) == "--write-docs")
-            writeDocs = true;
-        else
-            arguments.push_back (argv[a]);
-    }
+    const auto [writeDocs, arguments] = larchmere::bench::parseArguments (argc, argv);
     const auto rounds = arguments.size() > 0 ? std::max (1, arguments[0].getIntValue()) : 5;
     const auto seconds = arguments.size() > 1 ? std::max (1.0, arguments[1].getDoubleValue()) : 10.0;
 
     const auto music = makeMusic (kSampleRate);
-    const auto noise = makeLoudNoise();
+    const auto noise = makeLoudNoise (kSampleRate);
     const auto inputOf = [&] (Input input) -> const juce::AudioBuffer<float>&
     { return input == Input::noise ? noise : music; };
 

@@ -73,6 +73,21 @@ Stereo run (TapeDelayEngine& engine, Stereo signal)
     return signal;
 }
 
+// After a rewind, `engine` plays new music bit for bit as `fresh` does. Long
+// enough for the heads, the reverse grains (twice the delay back) and the
+// octave shifter's lead to reach past where the old tape ended.
+void expectSoundsAsFresh (TapeDelayEngine& engine, TapeDelayEngine& fresh, unsigned seed)
+{
+    const auto after = music (int (1.5 * kSampleRate) / kBlock * kBlock, seed);
+    const auto fromEngine = run (engine, after);
+    const auto fromFresh = run (fresh, after);
+    for (size_t i = 0; i < after.left.size(); ++i)
+    {
+        ASSERT_EQ (fromEngine.left[i], fromFresh.left[i]) << "left, sample " << i;
+        ASSERT_EQ (fromEngine.right[i], fromFresh.right[i]) << "right, sample " << i;
+    }
+}
+
 struct ResetCase
 {
     const char* name;
@@ -101,16 +116,7 @@ TEST_P (EngineReset, AResetEngineSoundsExactlyLikeAFreshOne)
     run (used, music (int (3.0 * kSampleRate) / kBlock * kBlock, 1u));
     used.rewind();
 
-    // Long enough for the heads, the reverse grains (twice the delay back)
-    // and the octave shifter's lead to reach past where the old tape ended.
-    const auto after = music (int (1.5 * kSampleRate) / kBlock * kBlock, 2u);
-    const auto fromUsed = run (used, after);
-    const auto fromFresh = run (fresh, after);
-    for (size_t i = 0; i < after.left.size(); ++i)
-    {
-        ASSERT_EQ (fromUsed.left[i], fromFresh.left[i]) << "left, sample " << i;
-        ASSERT_EQ (fromUsed.right[i], fromFresh.right[i]) << "right, sample " << i;
-    }
+    expectSoundsAsFresh (used, fresh, 2u);
 }
 
 const auto kModeCases = ::testing::Values (ResetCase { "Tape", 0, 0 },
@@ -155,14 +161,7 @@ TEST_P (EngineNonFinite, IsReportedAndARewindBringsBothChannelsBack)
     engine.rewind();
     TapeDelayEngine fresh;
     prepareWithSettings (fresh, param.mode, param.heads);
-    const auto after = music (int (1.5 * kSampleRate) / kBlock * kBlock, 5u);
-    const auto fromEngine = run (engine, after);
-    const auto fromFresh = run (fresh, after);
-    for (size_t i = 0; i < after.left.size(); ++i)
-    {
-        ASSERT_EQ (fromEngine.left[i], fromFresh.left[i]) << "left, sample " << i;
-        ASSERT_EQ (fromEngine.right[i], fromFresh.right[i]) << "right, sample " << i;
-    }
+    expectSoundsAsFresh (engine, fresh, 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, EngineNonFinite, kModeCases, caseName);
