@@ -4,12 +4,14 @@
 // back as one sentence to print, so main() only has to show it and exit.
 
 #include "RenderOptions.h"
+#include "engine/shared/DelayTimeMapping.h"
 
 class RenderCommandLine
 {
 public:
-    static constexpr double kMinBpm = 20.0;
-    static constexpr double kMaxBpm = 999.0;
+    // --bpm takes the tempi the engine follows.
+    static constexpr double kMinBpm = larchmere::DelayTimeMapping::kMinBpm;
+    static constexpr double kMaxBpm = larchmere::DelayTimeMapping::kMaxBpm;
     static constexpr int kMinBlockSize = 1;
     static constexpr int kMaxBlockSize = 65536;
     static constexpr double kMaxTailSeconds = 3600.0;
