@@ -231,6 +231,23 @@ protected:
         return done();
     }
 
+    // Presses a key until `done`, a few times at most. With a dozen private
+    // X servers and window managers busy at once, a fake key press is now
+    // and then never delivered (once in some hundred runs of the whole
+    // suite); waiting longer does not bring it, pressing again does. A key
+    // that arrives changes what `done` reads, so it is never pressed twice.
+    bool pressUntil (KeySym key, const std::function<bool()>& done)
+    {
+        constexpr int kPresses = 4;
+        for (int press = 0; press < kPresses; ++press)
+        {
+            host.pressKey (key);
+            if (waitFor (done, kWaitMs / kPresses))
+                return true;
+        }
+        return false;
+    }
+
     void settle()
     {
         waitFor ([] { return false; }, kSettleMs);
@@ -314,8 +331,8 @@ TEST_F (EmbeddedEditorTest, ClicksOnTheFaceplateLeaveTheKeysWithTheHost)
         // Space, the transport key, reaches the host and changes nothing here.
         const auto afterClick = parameterValues();
         host.keysReceived.clear();
-        host.pressKey (XK_space);
-        EXPECT_TRUE (waitFor ([&] { return ! host.keysReceived.empty(); })) << "the host never saw the space bar";
+        EXPECT_TRUE (pressUntil (XK_space, [&] { return ! host.keysReceived.empty(); }))
+            << "the host never saw the space bar";
         settle();
         EXPECT_EQ (parameterValues(), afterClick);
     }
@@ -360,6 +377,9 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     XSetInputFocus (host.display, pluginWindow, RevertToParent, CurrentTime);
     XFlush (host.display);
     ASSERT_TRUE (waitFor ([&] { return host.focusedWindow() == pluginWindow; }));
+    // The window learns of its focus from an event of its own, which a busy
+    // machine can deliver after the first Tab: let it arrive first.
+    settle();
 
     std::vector<juce::Component*> controls;
     for (auto* knob : editor->getKnobs())
@@ -374,13 +394,12 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     const auto tab = [&]
     {
         auto* before = juce::Component::getCurrentlyFocusedComponent();
-        host.pressKey (XK_Tab);
-        return waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; });
+        return pressUntil (XK_Tab, [&] { return juce::Component::getCurrentlyFocusedComponent() != before; });
     };
     std::vector<juce::Component*> reached;
     for (std::size_t i = 0; i <= controls.size(); ++i)
     {
-        ASSERT_TRUE (tab()) << "Tab moved the focus nowhere";
+        ASSERT_TRUE (tab()) << "Tab " << i + 1 << " moved the focus nowhere";
         reached.push_back (juce::Component::getCurrentlyFocusedComponent());
     }
     for (auto* control : controls)
@@ -398,8 +417,8 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     }
     const auto withRing = knob.createComponentSnapshot (knob.getLocalBounds());
     const auto value = knob.getParameter().getValue();
-    host.pressKey (XK_Up);
-    EXPECT_TRUE (waitFor ([&] { return knob.getParameter().getValue() > value; })) << "Up did not turn the knob";
+    EXPECT_TRUE (pressUntil (XK_Up, [&] { return knob.getParameter().getValue() > value; }))
+        << "Up did not turn the knob";
 
     // Focus given any other way shows no ring.
     knob.getParameter().setValueNotifyingHost (value);
