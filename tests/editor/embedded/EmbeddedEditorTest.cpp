@@ -4,6 +4,7 @@
 // is a stand-in: a top-level window that keeps its keyboard in a small focus
 // window of its own, as GTK hosts do, and records the keys it receives.
 
+#include "helpers/Emulator.h"
 #include "helpers/JuceTestSupport.h"
 #include "helpers/ScratchEditorSettings.h"
 #include "helpers/ScratchHome.h"
@@ -31,8 +32,10 @@ constexpr int kHostHeight = 700;
 // How long a wait for the window manager, a focus change or a key may take
 // before the test gives up. Each normally ends within milliseconds; with a
 // dozen private X servers and window managers starting at once on a busy
-// machine, five seconds ran out once in a few hundred runs.
-constexpr int kWaitMs = 20000;
+// machine, five seconds ran out once in a few hundred runs. Under the
+// emulator of a cross build on two cores, twenty seconds ran out before the
+// window manager had started.
+constexpr int kWaitMs = (larchmere::test::kUnderEmulation ? 5 : 1) * 20000;
 constexpr int kSettleMs = 200;
 
 // The stand-in host: its own connection to the server, its own window.
