@@ -37,6 +37,11 @@ constexpr int kHostHeight = 700;
 // window manager had started.
 constexpr int kWaitMs = (larchmere::test::kUnderEmulation ? 5 : 1) * 20000;
 constexpr int kSettleMs = 200;
+// A key the editor's connection holds is handled within a turn or two of
+// the window's display-rate timer (10 ms); left in the queue it waits for
+// the next event from the server, a second or more on an idle faceplate.
+constexpr int kKeyInFlightMs = 100;
+constexpr int kPromptMs = (larchmere::test::kUnderEmulation ? 5 : 1) * 400;
 
 // The stand-in host: its own connection to the server, its own window.
 class HostWindow
@@ -234,21 +239,24 @@ protected:
         return done();
     }
 
-    // Presses a key until `done`, a few times at most. With a dozen private
-    // X servers and window managers busy at once, a fake key press is now
-    // and then never delivered (once in some hundred runs of the whole
-    // suite); waiting longer does not bring it, pressing again does. A key
-    // that arrives changes what `done` reads, so it is never pressed twice.
-    bool pressUntil (KeySym key, const std::function<bool()>& done)
+    // Presses a key and waits for what it does. A key is pressed once: a
+    // second press after a slow first would be handled twice.
+    bool press (KeySym key, const std::function<bool()>& done)
     {
-        constexpr int kPresses = 4;
-        for (int press = 0; press < kPresses; ++press)
-        {
-            host.pressKey (key);
-            if (waitFor (done, kWaitMs / kPresses))
-                return true;
-        }
-        return false;
+        host.pressKey (key);
+        return waitFor (done);
+    }
+
+    // A host may hand its keyboard to the plug-in's window.
+    void handTheKeyboardToThePlugin()
+    {
+        const auto pluginWindow = reinterpret_cast<::Window> (wrapper->getWindowHandle());
+        XSetInputFocus (host.display, pluginWindow, RevertToParent, CurrentTime);
+        XFlush (host.display);
+        ASSERT_TRUE (waitFor ([&] { return host.focusedWindow() == pluginWindow; }));
+        // The window learns of its focus from an event of its own, which a
+        // busy machine can deliver after the first key: let it arrive first.
+        settle();
     }
 
     void settle()
@@ -334,7 +342,7 @@ TEST_F (EmbeddedEditorTest, ClicksOnTheFaceplateLeaveTheKeysWithTheHost)
         // Space, the transport key, reaches the host and changes nothing here.
         const auto afterClick = parameterValues();
         host.keysReceived.clear();
-        EXPECT_TRUE (pressUntil (XK_space, [&] { return ! host.keysReceived.empty(); }))
+        EXPECT_TRUE (press (XK_space, [&] { return ! host.keysReceived.empty(); }))
             << "the host never saw the space bar";
         settle();
         EXPECT_EQ (parameterValues(), afterClick);
@@ -375,14 +383,7 @@ TEST_F (EmbeddedEditorTest, TheSaveDialogsNameFieldTakesTheKeysAndGivesThemBack)
 
 TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndItsKeysWork)
 {
-    // A host may hand its keyboard to the plug-in's window.
-    const auto pluginWindow = reinterpret_cast<::Window> (wrapper->getWindowHandle());
-    XSetInputFocus (host.display, pluginWindow, RevertToParent, CurrentTime);
-    XFlush (host.display);
-    ASSERT_TRUE (waitFor ([&] { return host.focusedWindow() == pluginWindow; }));
-    // The window learns of its focus from an event of its own, which a busy
-    // machine can deliver after the first Tab: let it arrive first.
-    settle();
+    handTheKeyboardToThePlugin();
 
     std::vector<juce::Component*> controls;
     for (auto* knob : editor->getKnobs())
@@ -392,12 +393,11 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     for (auto* lever : editor->getSwitches())
         controls.push_back (lever);
 
-    // Each Tab is followed to its end before the next, so none is missed on
-    // a busy machine.
+    // Each Tab is followed to its end before the next.
     const auto tab = [&]
     {
         auto* before = juce::Component::getCurrentlyFocusedComponent();
-        return pressUntil (XK_Tab, [&] { return juce::Component::getCurrentlyFocusedComponent() != before; });
+        return press (XK_Tab, [&] { return juce::Component::getCurrentlyFocusedComponent() != before; });
     };
     std::vector<juce::Component*> reached;
     for (std::size_t i = 0; i <= controls.size(); ++i)
@@ -420,7 +420,7 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     }
     const auto withRing = knob.createComponentSnapshot (knob.getLocalBounds());
     const auto value = knob.getParameter().getValue();
-    EXPECT_TRUE (pressUntil (XK_Up, [&] { return knob.getParameter().getValue() > value; }))
+    EXPECT_TRUE (press (XK_Up, [&] { return knob.getParameter().getValue() > value; }))
         << "Up did not turn the knob";
 
     // Focus given any other way shows no ring.
@@ -434,4 +434,24 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
         for (int x = 0; x < withRing.getWidth(); ++x)
             differing += withRing.getPixelAt (x, y) != withoutRing.getPixelAt (x, y) ? 1 : 0;
     EXPECT_GT (differing, 100) << "the knob looks the same with and without the Tab key's focus ring";
+}
+
+TEST_F (EmbeddedEditorTest, AKeyThatArrivesDuringAWaitForTheServerIsHandledWithoutAnotherEvent)
+{
+    handTheKeyboardToThePlugin();
+    auto* before = juce::Component::getCurrentlyFocusedComponent();
+
+    host.pressKey (XK_Tab);
+    // The server has the key once it has answered the host, and sends it on
+    // to the editor's connection soon after; the message loop is kept still
+    // meanwhile, so the key waits there unread. A call of the editor's that
+    // waits for the server's reply (a repaint's check for its completion, a
+    // mouse query) then reads it into the connection's queue, past the
+    // notice of the event loop.
+    XSync (host.display, False);
+    juce::Thread::sleep (kKeyInFlightMs);
+    juce::Desktop::getMousePosition();
+
+    EXPECT_TRUE (waitFor ([&] { return juce::Component::getCurrentlyFocusedComponent() != before; }, kPromptMs))
+        << "the Tab waited in the queue for another event";
 }
