@@ -420,8 +420,7 @@ TEST_F (EmbeddedEditorTest, WithTheKeyboardHandedOverTabReachesEveryControlAndIt
     }
     const auto withRing = knob.createComponentSnapshot (knob.getLocalBounds());
     const auto value = knob.getParameter().getValue();
-    EXPECT_TRUE (press (XK_Up, [&] { return knob.getParameter().getValue() > value; }))
-        << "Up did not turn the knob";
+    EXPECT_TRUE (press (XK_Up, [&] { return knob.getParameter().getValue() > value; })) << "Up did not turn the knob";
 
     // Focus given any other way shows no ring.
     knob.getParameter().setValueNotifyingHost (value);
