@@ -50,9 +50,15 @@ TEST (InButton, APressUpTo3PixelsOutsideTheKeyReachesIt)
         // takes it; the click itself is the framework button's own.
         if (rig.panel.getComponentAt (juce::Point<float> (c.x, c.y)) == &rig.button)
             rig.button.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        // The click is delivered through the message loop: a press that
+        // reaches the button is waited for, one that does not gets a turn.
+        const auto toggled = [&] { return (plainValue (*rig.processor, "delayOn") >= 0.5f) != wasOn; };
+        if (c.reaches)
+            larchmere::test::runMessageLoopUntil (toggled);
+        else
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 
-        EXPECT_EQ ((plainValue (*rig.processor, "delayOn") >= 0.5f) != wasOn, c.reaches);
+        EXPECT_EQ (toggled(), c.reaches);
     }
 }
 
@@ -94,8 +100,8 @@ TEST (InButton, SpaceAndReturnToggleIt)
     {
         const auto wasOn = plainValue (*rig.processor, "delayOn") >= 0.5f;
         EXPECT_TRUE (rig.button.keyPressed (juce::KeyPress (key)));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-        EXPECT_NE (plainValue (*rig.processor, "delayOn") >= 0.5f, wasOn);
+        EXPECT_TRUE (larchmere::test::runMessageLoopUntil (
+            [&] { return (plainValue (*rig.processor, "delayOn") >= 0.5f) != wasOn; }));
     }
 }
 } // namespace

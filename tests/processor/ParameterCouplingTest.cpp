@@ -54,6 +54,24 @@ protected:
     // Lets the message loop deliver the pending coupling update.
     void runMessageLoop() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
 
+    // Runs the message loop until the pair reads as expected (the correction
+    // can come late on a busy machine), then one turn more, so that a second
+    // correction would still be seen.
+    void runMessageLoopUntil (LarchmereEffectsAudioProcessor& of, bool expectedEchoOn, bool expectedBypassed)
+    {
+        larchmere::test::runMessageLoopUntil (
+            [&]
+            {
+                return (parameter (of, id::delayOn).getValue() >= 0.5f) == expectedEchoOn &&
+                       (parameter (of, id::masterBypass).getValue() >= 0.5f) == expectedBypassed;
+            });
+        runMessageLoop();
+    }
+    void runMessageLoopUntil (bool expectedEchoOn, bool expectedBypassed)
+    {
+        runMessageLoopUntil (processor, expectedEchoOn, expectedBypassed);
+    }
+
     // Writes a value the way the host's automation does: no gesture.
     void hostWrites (const char* parameterId, float normalised)
     {
@@ -100,7 +118,7 @@ TEST_F (ParameterCouplingTest, EachSwitchDrivesTheOtherAsOneGesture)
         SCOPED_TRACE (juce::String (c.changed) + " -> " + juce::String (c.value));
         host.clear();
         hostWrites (c.changed, c.value);
-        runMessageLoop();
+        runMessageLoopUntil (c.expectedEchoOn, c.expectedBypassed);
 
         EXPECT_EQ (echoOn(), c.expectedEchoOn);
         EXPECT_EQ (bypassed(), c.expectedBypassed);
@@ -120,7 +138,7 @@ TEST_F (ParameterCouplingTest, SeveralChangesInOneTurnGiveOneCorrectionFromTheFi
     hostWrites (id::masterBypass, 0.0f);
     hostWrites (id::masterBypass, 1.0f);
     host.clear();
-    runMessageLoop();
+    runMessageLoopUntil (false, true);
 
     // The bypass changed last, so the echo follows it.
     EXPECT_FALSE (echoOn());
@@ -169,7 +187,7 @@ TEST_F (ParameterCouplingTest, RestoredStateIsCorrectedOnlyWhenInconsistent)
                          "<Parameters stateVersion=\"13\"><PARAM id=\"delayOn\" value=\"" + juce::String (c.delayOn) +
                              "\"/><PARAM id=\"masterBypass\" value=\"" + c.masterBypass + "\"/></Parameters>");
         fresh.addListener (&freshHost);
-        runMessageLoop();
+        runMessageLoopUntil (fresh, c.expectedEchoOn, c.expectedBypassed);
         fresh.removeListener (&freshHost);
 
         EXPECT_EQ (parameter (fresh, id::delayOn).getValue() >= 0.5f, c.expectedEchoOn);
@@ -188,10 +206,8 @@ TEST_F (ParameterCouplingTest, ChangesFromAnotherThreadAreCorrectedOnTheMessageT
     std::thread audioThread ([this] { hostWrites (id::masterBypass, 1.0f); });
     audioThread.join();
     host.clear();
-    // The timer's thread may be slow to wake on a busy machine: wait up to
-    // two seconds for the correction.
-    for (int turn = 0; turn < 40 && echoOn(); ++turn)
-        runMessageLoop();
+    // The timer's thread may be slow to wake on a busy machine.
+    runMessageLoopUntil (false, true);
 
     EXPECT_FALSE (echoOn());
     EXPECT_TRUE (bypassed());
@@ -209,7 +225,7 @@ TEST_F (ParameterCouplingTest, UserPresetWithTheEchoOffLoadsBypassedAndUnmodifie
                                        "<Parameters stateVersion=\"13\"><PARAM id=\"delayOn\" value=\"0\"/>"
                                        "</Parameters></LarchmerePreset>"));
     ASSERT_TRUE (processor.presetManager.loadPresetFile (file));
-    runMessageLoop();
+    runMessageLoopUntil (false, true);
 
     EXPECT_FALSE (echoOn());
     EXPECT_TRUE (bypassed());
