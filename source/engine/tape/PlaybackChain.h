@@ -109,12 +109,15 @@ public:
         alignas (32) double bent[kMaxRun + 1][2];
         kSaturation.bendRun (front.equalised, front.lows, bent, count);
 
+        // In a local for the run, as in RecordChain::processRun: a store to
+        // out might alias the caller's state.
+        auto highPass5 = state.highPass5;
         for (int i = 0; i < count; ++i)
         {
             const Double2 b = Double2::load_aligned (bent[i]);
-            processFirstOrder (c.highPass5, state.highPass5, (b - c.biasResponse) * c.outputScale)
-                .store_aligned (out[i]);
+            processFirstOrder (c.highPass5, highPass5, (b - c.biasResponse) * c.outputScale).store_aligned (out[i]);
         }
+        state.highPass5 = highPass5;
     }
 
     static constexpr LowBandSaturation kSaturation { 0.4, 0.01, 0.9 };

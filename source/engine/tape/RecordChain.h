@@ -59,13 +59,18 @@ public:
     {
         using fastmath::Double2;
         const auto& c = coefficients.lanes;
+        // The filters' states in locals for the run: a store to the samples
+        // might alias the caller's state, which would then go to memory and
+        // back between one sample's filter step and the next.
+        auto lowPass140 = state.lowPass140;
+        auto preEmphasis = state.preEmphasis;
         alignas (32) double gained[kMaxRun + 1][2];
         alignas (32) double lows[kMaxRun + 1][2];
         for (int i = 0; i < count; ++i)
         {
             const Double2 g = Double2::load_unaligned (samples[i]) * c.gain;
             g.store_aligned (gained[i]);
-            processFirstOrder (c.lowPass140, state.lowPass140, g).store_aligned (lows[i]);
+            processFirstOrder (c.lowPass140, lowPass140, g).store_aligned (lows[i]);
         }
 
         alignas (32) double bent[kMaxRun + 1][2];
@@ -74,9 +79,11 @@ public:
         for (int i = 0; i < count; ++i)
         {
             const Double2 b = Double2::load_aligned (bent[i]);
-            processFirstOrder (c.preEmphasis, state.preEmphasis, (b - c.biasResponse) * c.outputScale)
+            processFirstOrder (c.preEmphasis, preEmphasis, (b - c.biasResponse) * c.outputScale)
                 .store_unaligned (samples[i]);
         }
+        state.lowPass140 = lowPass140;
+        state.preEmphasis = preEmphasis;
     }
 
     // The lows' tanh at unit scale.
