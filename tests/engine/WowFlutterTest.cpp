@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace larchmere
 {
@@ -90,5 +92,63 @@ TEST (WowFlutterTest, PhasorOffsetsMatchTheSinesThroughWrapsSpeedChangesAndPause
     std::printf ("Wow offset, worst difference from the sines: %.3g samples\n", worst);
     EXPECT_LT (worst, 1.0e-9);
 }
+// process takes a run of depths at once; it must give what asking and
+// advancing sample by sample gives, whatever the run lengths and wherever the
+// depth drops to 0 (the phasors then stop and are set again at the next
+// read). Each pattern runs 6 s at half speed, past two drift wraps and many
+// resyncs of the phasors.
+struct DepthPattern
+{
+    const char* name;
+    int pauseEvery; // samples; 0 for never
+    int pauseLength;
+    // Of each process call: one that does not divide the 256 samples between
+    // resyncs puts some of them inside a run.
+    int runLength;
+};
+
+class WowFlutterRuns : public ::testing::TestWithParam<DepthPattern>
+{
+};
+
+TEST_P (WowFlutterRuns, ProcessGivesTheOffsetsOfSampleBySample)
+{
+    const auto& pattern = GetParam();
+    WowFlutter byRun, bySample;
+    for (auto* wow : { &byRun, &bySample })
+    {
+        wow->prepare ({ kRate });
+        wow->setSpeed (0.5);
+    }
+
+    const int length = int (6.0 * kRate);
+    std::vector<double> depths (size_t (length), 0.021);
+    if (pattern.pauseEvery > 0)
+        for (int i = 0; i < length; ++i)
+            if (i % pattern.pauseEvery < pattern.pauseLength)
+                depths[size_t (i)] = (i / pattern.pauseEvery) % 2 == 0 ? 0.0 : -0.01;
+
+    std::vector<double> offsets (static_cast<size_t> (length));
+    for (int start = 0; start < length; start += pattern.runLength)
+        byRun.process (depths.data() + start, std::min (pattern.runLength, length - start), offsets.data() + start);
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double depth = depths[size_t (i)];
+        const double expected = depth > 0.0 ? bySample.offsetSamples (depth) : 0.0;
+        bySample.advance();
+        // The same code in both, so bit for bit wherever the build fuses or not.
+        ASSERT_EQ (offsets[size_t (i)], expected) << "at sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PausesAndRuns,
+                          WowFlutterRuns,
+                          ::testing::Values (DepthPattern { "AlwaysRead", 0, 0, 60 },
+                                             DepthPattern { "OneSampleRuns", 0, 0, 1 },
+                                             DepthPattern { "ShortPausesInOddRuns", 700, 3, 37 },
+                                             DepthPattern { "PausesLongerThanARun", 20000, 5000, 64 },
+                                             DepthPattern { "ReadEveryOtherSample", 2, 1, 64 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
 } // namespace larchmere

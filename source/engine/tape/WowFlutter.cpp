@@ -46,28 +46,31 @@ void WowFlutter::setSpeed (double newSpeed) noexcept
         return;
     speed = newSpeed;
     const double fs = sampleRate;
+    double samplesPerDepth[kComponents], rotationCos[kComponents], rotationSin[kComponents];
     for (int i = 0; i < kComponents; ++i)
     {
         rates.phaseIncrements[i] = kTwoPi * kFrequencies[i] * speed / fs;
-        rates.samplesPerDepth[i] = kAmplitudes[i] / (kTwoPi * speed * kFrequencies[i]) * fs;
-        rates.rotationCos[i] = std::cos (rates.phaseIncrements[i]);
-        rates.rotationSin[i] = std::sin (rates.phaseIncrements[i]);
+        samplesPerDepth[i] = kAmplitudes[i] / (kTwoPi * speed * kFrequencies[i]) * fs;
+        rotationCos[i] = std::cos (rates.phaseIncrements[i]);
+        rotationSin[i] = std::sin (rates.phaseIncrements[i]);
     }
     rates.driftPhaseIncrement = speed / (kDriftSeconds * fs);
-    rates.driftSamplesPerDepth = (kDriftSeconds / speed) * kDriftDepth / kPi * fs;
-    rates.driftRotationCos = std::cos (kPi * rates.driftPhaseIncrement);
-    rates.driftRotationSin = std::sin (kPi * rates.driftPhaseIncrement);
+    const double driftSamplesPerDepth = (kDriftSeconds / speed) * kDriftDepth / kPi * fs;
+    rates.samplesPerDepth[0] = Pair { samplesPerDepth[0], samplesPerDepth[1] };
+    rates.samplesPerDepth[1] = Pair { samplesPerDepth[2], driftSamplesPerDepth };
+    rates.rotationCos[0] = Pair { rotationCos[0], rotationCos[1] };
+    rates.rotationCos[1] = Pair { rotationCos[2], std::cos (kPi * rates.driftPhaseIncrement) };
+    rates.rotationSin[0] = Pair { rotationSin[0], rotationSin[1] };
+    rates.rotationSin[1] = Pair { rotationSin[2], std::sin (kPi * rates.driftPhaseIncrement) };
 }
 
 void WowFlutter::resyncPhasors (Motion& m) noexcept
 {
-    for (int i = 0; i < kComponents; ++i)
-    {
-        m.sines[i] = std::sin (m.phases[i]);
-        m.cosines[i] = std::cos (m.phases[i]);
-    }
-    m.driftCos = std::cos (kPi * m.driftPhase);
-    m.driftSin = std::sin (kPi * m.driftPhase);
+    const double driftAngle = kPi * m.driftPhase;
+    m.sines[0] = Pair { std::sin (m.phases[0]), std::sin (m.phases[1]) };
+    m.sines[1] = Pair { std::sin (m.phases[2]), std::sin (driftAngle) };
+    m.cosines[0] = Pair { std::cos (m.phases[0]), std::cos (m.phases[1]) };
+    m.cosines[1] = Pair { std::cos (m.phases[2]), std::cos (driftAngle) };
     m.samplesUntilResync = kResyncInterval;
     m.phasorsCurrent = true;
 }
@@ -94,15 +97,28 @@ inline double WowFlutter::offsetSamples (Motion& m, const Rates& r, double depth
 {
     if (! m.phasorsCurrent)
         resyncPhasors (m);
+    return phasorOffset (m, r, depth);
+}
+
+inline double WowFlutter::phasorOffset (Motion& m, const Rates& r, double depth) noexcept
+{
     m.askedThisSample = true;
 
+    // Each lane's part of the offset, the drift's last.
+    alignas (16) double parts[2 * kPhasorPairs];
+    for (int k = 0; k < kPhasorPairs; ++k)
+        (m.sines[k] * depth * r.samplesPerDepth[k]).store_aligned (parts + 2 * k);
     double samples = 0.0;
     for (int i = 0; i < kComponents; ++i)
-        samples += m.sines[i] * depth * r.samplesPerDepth[i];
+        samples += parts[i];
 
-    const double blend = 0.5 - 0.5 * m.driftCos;
+    alignas (16) double cosines[2];
+    m.cosines[1].store_aligned (cosines);
+    const double blend = 0.5 - 0.5 * cosines[1];
     const double drift = m.previousRandom + (m.nextRandomValue - m.previousRandom) * blend;
-    return samples + drift * depth * r.driftSamplesPerDepth;
+    alignas (16) double driftRate[2];
+    r.samplesPerDepth[1].store_aligned (driftRate);
+    return samples + drift * depth * driftRate[1];
 }
 
 inline void WowFlutter::advance (Motion& m, const Rates& r) noexcept
@@ -136,25 +152,51 @@ inline void WowFlutter::advance (Motion& m, const Rates& r) noexcept
 void WowFlutter::process (const double* depths, int count, double* offsets) noexcept
 {
     auto m = motion;
-    const auto r = rates;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count;)
     {
-        offsets[i] = depths[i] > 0.0 ? offsetSamples (m, r, depths[i]) : 0.0;
-        advance (m, r);
+        // Setting the phasors from their phases calls the library's sine and
+        // cosine: here, outside followPhasors' loop, which then needs no
+        // call and keeps the phasors in registers.
+        if (depths[i] > 0.0 && ! m.phasorsCurrent)
+            resyncPhasors (m);
+        i = followPhasors (m, rates, depths, offsets, i, count);
     }
     motion = m;
 }
 
+// Samples from `from` on, as process gives them, up to the first one after
+// it whose offset needs the phasors set again; returns where it stopped.
+// The loop runs on copies that no call and no pointer reaches, so that the
+// stores to offsets cannot send them to memory and back.
+inline int WowFlutter::followPhasors (Motion& motion,
+                                      const Rates& rates,
+                                      const double* depths,
+                                      double* offsets,
+                                      int from,
+                                      int count) noexcept
+{
+    auto m = motion;
+    const auto r = rates;
+    int i = from;
+    for (; i < count; ++i)
+    {
+        const bool asked = depths[i] > 0.0;
+        if (asked && ! m.phasorsCurrent)
+            break; // never the first: process has just set them
+        offsets[i] = asked ? phasorOffset (m, r, depths[i]) : 0.0;
+        advance (m, r);
+    }
+    motion = m;
+    return i;
+}
+
 inline void WowFlutter::rotatePhasors (Motion& m, const Rates& r) noexcept
 {
-    for (int i = 0; i < kComponents; ++i)
+    for (int k = 0; k < kPhasorPairs; ++k)
     {
-        const double s = m.sines[i] * r.rotationCos[i] + m.cosines[i] * r.rotationSin[i];
-        m.cosines[i] = m.cosines[i] * r.rotationCos[i] - m.sines[i] * r.rotationSin[i];
-        m.sines[i] = s;
+        const Pair s = m.sines[k] * r.rotationCos[k] + m.cosines[k] * r.rotationSin[k];
+        m.cosines[k] = m.cosines[k] * r.rotationCos[k] - m.sines[k] * r.rotationSin[k];
+        m.sines[k] = s;
     }
-    const double s = m.driftSin * r.driftRotationCos + m.driftCos * r.driftRotationSin;
-    m.driftCos = m.driftCos * r.driftRotationCos - m.driftSin * r.driftRotationSin;
-    m.driftSin = s;
 }
 } // namespace larchmere

@@ -13,6 +13,8 @@
 // rounding of the rotation never builds up (it stays below 1e-13 of the
 // depth).
 
+#include "engine/shared/Lanes.h"
+
 namespace larchmere
 {
 struct EngineSpec;
@@ -45,16 +47,22 @@ public:
 private:
     static constexpr int kComponents = 3;
 
+    // The three components' phasors and the drift's go in the lanes of two
+    // pairs, the components' first: four rotations in two registers' worth of
+    // operations, each lane rounding as a plain double would.
+    static constexpr int kPhasorPairs = 2;
+    using Pair = fastmath::Double2;
+
     // What setSpeed designs.
     struct Rates
     {
         double phaseIncrements[kComponents] = {};
-        double samplesPerDepth[kComponents] = {};
         double driftPhaseIncrement = 0.0;
-        double driftSamplesPerDepth = 0.0;
+        // Offset samples per unit depth, in the phasors' lanes.
+        Pair samplesPerDepth[kPhasorPairs] = { fastmath::splat (0.0), fastmath::splat (0.0) };
         // The rotations that advance the phasors by one sample.
-        double rotationCos[kComponents] = {}, rotationSin[kComponents] = {};
-        double driftRotationCos = 1.0, driftRotationSin = 0.0;
+        Pair rotationCos[kPhasorPairs] = { fastmath::splat (0.0), Pair { 0.0, 1.0 } };
+        Pair rotationSin[kPhasorPairs] = { fastmath::splat (0.0), fastmath::splat (0.0) };
     };
 
     // What moves from sample to sample. process works on a copy in locals:
@@ -67,9 +75,10 @@ private:
         double previousRandom = 0.0;
         double nextRandomValue = 0.0;
         unsigned long long randomState = 0;
-        // sin and cos of each phase, and cos and sin of pi x the drift phase.
-        double sines[kComponents] = {}, cosines[kComponents] = {};
-        double driftCos = 1.0, driftSin = 0.0;
+        // sin and cos of each phase, and of pi x the drift phase, in the
+        // lanes Rates says.
+        Pair sines[kPhasorPairs] = { fastmath::splat (0.0), fastmath::splat (0.0) };
+        Pair cosines[kPhasorPairs] = { fastmath::splat (0.0), Pair { 0.0, 1.0 } };
         int samplesUntilResync = 0;
         bool phasorsCurrent = false; // false while nobody asks for the offset
         bool askedThisSample = false;
@@ -79,6 +88,14 @@ private:
     static void resyncPhasors (Motion& motion) noexcept;
     static void rotatePhasors (Motion& motion, const Rates& rates) noexcept;
     static double offsetSamples (Motion& motion, const Rates& rates, double depth) noexcept;
+    // offsetSamples once the phasors are current.
+    static double phasorOffset (Motion& motion, const Rates& rates, double depth) noexcept;
+    static int followPhasors (Motion& motion,
+                              const Rates& rates,
+                              const double* depths,
+                              double* offsets,
+                              int from,
+                              int count) noexcept;
     static void advance (Motion& motion, const Rates& rates) noexcept;
 
     double sampleRate = 96000.0;
