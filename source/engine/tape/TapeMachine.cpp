@@ -4,6 +4,8 @@
 #include "engine/shared/Decibels.h"
 #include "engine/shared/FastTanh.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -165,17 +167,23 @@ void TapeMachine::readTape (float* const* channels, int numChannels, int start, 
                                for (int i = 0; i < count; i += 2)
                                    fastmath::tanh (Lanes::load_aligned (limited + i)).store_aligned (limited + i);
 
-                           const int dryAge = static_cast<int> (baseDelay);
-                           for (int i = 0; i < count; ++i)
+                           // The loop's bounds and settings in locals: the writer's
+                           // store every sample might alias the captured counts and
+                           // the members, which would then be read again each time.
+                           const int samples = count;
+                           const int channelCount = numChannels;
+                           const float base = baseDelay;
+                           const float range = wowRange;
+                           const float longest = static_cast<float> (tape.getLength() - kReadGuardSamples);
+                           const int dryAge = static_cast<int> (base);
+                           float readDelay = lastReadDelay;
+                           for (int i = 0; i < samples; ++i)
                            {
-                               float readDelay = static_cast<float> (limited[i]) * wowRange + baseDelay;
-                               readDelay = std::clamp (readDelay,
-                                                       kMinReadDelay,
-                                                       static_cast<float> (tape.getLength() - kReadGuardSamples));
-                               lastReadDelay = readDelay;
+                               readDelay = static_cast<float> (limited[i]) * range + base;
+                               readDelay = std::clamp (readDelay, kMinReadDelay, longest);
 
                                const auto taps = tape.tapsAt (readDelay);
-                               for (int c = 0; c < numChannels; ++c)
+                               for (int c = 0; c < channelCount; ++c)
                                {
                                    // A non-finite sample would poison every filter state for good; the
                                    // tape records it as silence instead.
@@ -188,6 +196,7 @@ void TapeMachine::readTape (float* const* channels, int numChannels, int start, 
                                }
                                tape.advance();
                            }
+                           lastReadDelay = readDelay;
                        });
 }
 
@@ -245,13 +254,20 @@ void TapeMachine::processRun (float* const* channels,
                        {
                            alignas (16) double played[kChunk][kMaxChannels];
                            playback.finishRun (playing, front, played, count);
+                           // Both channels in the lanes of a pair, as the chains ran them.
+                           float* const left = channels[0] + start;
+                           float* const right = channels[second] + start;
+                           const bool stereo = numChannels > 1;
                            for (int i = 0; i < count; ++i)
-                               for (int c = 0; c < numChannels; ++c)
-                               {
-                                   const double dry = scratch.dry[c][i];
-                                   channels[c][start + i] =
-                                       static_cast<float> (dry + mix[i] * amount * (played[i][c] - dry));
-                               }
+                           {
+                               const Lanes dry { scratch.dry[0][i], scratch.dry[second][i] };
+                               const Lanes wet = Lanes::load_aligned (played[i]);
+                               alignas (16) double out[kMaxChannels];
+                               (dry + mix[i] * amount * (wet - dry)).store_aligned (out);
+                               left[i] = static_cast<float> (out[0]);
+                               if (stereo)
+                                   right[i] = static_cast<float> (out[1]);
+                           }
                        });
     recordState = recording;
     playbackState = playing;
@@ -268,7 +284,11 @@ void TapeMachine::process (float* const* channels,
 
     numChannels = std::min (numChannels, kMaxChannels);
     const bool colour = mixStart > 0.0f || mixEnd > 0.0f;
-    auto mixAt = [&] (int j) { return mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples; };
+    // The engine holds the mix at 1, where every step of the ramp is its
+    // start: without the division for each sample.
+    const bool flat = juce::exactlyEqual (mixStart, mixEnd);
+    auto mixAt = [&] (int j)
+    { return flat ? mixStart : mixStart + (mixEnd - mixStart) * static_cast<double> (j + 1) / numSamples; };
 
     int j = 0;
     while (j < numSamples)
