@@ -274,12 +274,16 @@ template <typename After>
 void Hysteresis::process (double (*samples)[kLanes], int count, After& after) noexcept
 {
     using fastmath::Double2;
-    Double2 m = Double2::load_unaligned (magnetisation);
-    Double2 lastField = Double2::load_unaligned (previousField);
-    Double2 lastFieldExp = Double2::load_unaligned (previousFieldExp);
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
                        {
+                           // The magnetisation and the last field in the kernel's own
+                           // locals: captured from outside, they might alias the
+                           // samples, and every output store would send M to memory
+                           // and back on its way to the next sample.
+                           Double2 m = Double2::load_unaligned (magnetisation);
+                           Double2 lastField = Double2::load_unaligned (previousField);
+                           Double2 lastFieldExp = Double2::load_unaligned (previousFieldExp);
                            Fields fields;
                            After local = after;
                            for (int from = 0; from < count; from += kRun)
@@ -298,10 +302,10 @@ void Hysteresis::process (double (*samples)[kLanes], int count, After& after) no
                                }
                            }
                            after = local;
+                           m.store_unaligned (magnetisation);
+                           lastField.store_unaligned (previousField);
+                           lastFieldExp.store_unaligned (previousFieldExp);
                        });
-    m.store_unaligned (magnetisation);
-    lastField.store_unaligned (previousField);
-    lastFieldExp.store_unaligned (previousFieldExp);
 }
 
 template void Hysteresis::process (double (*)[kLanes], int, PlaybackChain::FrontPass&) noexcept;
