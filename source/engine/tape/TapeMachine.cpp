@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace larchmere
 {
@@ -144,10 +145,10 @@ void TapeMachine::updateDerived() noexcept
 
 // Records a run of input samples per channel and reads the wow-modulated
 // tape and the dry reference behind it. The wow's offsets come first, for the
-// whole run, so that their soft limit runs two samples at a time in the lanes.
+// whole run, so that their soft limit runs four samples at a time in the lanes.
 void TapeMachine::readTape (float* const* channels, int numChannels, int start, int count, const double* mix) noexcept
 {
-    alignas (16) double limited[kChunk + 1];
+    alignas (32) double limited[kChunk + 3];
     double depths[kChunk];
     bool wobbling = false;
     for (int i = 0; i < count; ++i)
@@ -158,14 +159,23 @@ void TapeMachine::readTape (float* const* channels, int numChannels, int start, 
     wow.process (depths, count, limited);
     for (int i = 0; i < count; ++i)
         limited[i] *= inverseWowRange;
-    limited[count] = 0.0;
+    // Up to three spare lanes past an odd run, with defined values.
+    for (int i = count; i < count + 3; ++i)
+        limited[i] = 0.0;
 
     instructions::run (wideBuild,
                        [&]() LARCHMERE_KERNEL
                        {
                            if (wobbling)
-                               for (int i = 0; i < count; i += 2)
-                                   fastmath::tanh (Lanes::load_aligned (limited + i)).store_aligned (limited + i);
+                               for (int i = 0; i < count; i += 4)
+                               {
+                                   // The soft limit carries nothing from one sample to the
+                                   // next, so four go through its chain of divisions at once.
+                                   fastmath::Double4 offsets, soft;
+                                   std::memcpy (&offsets, limited + i, sizeof offsets);
+                                   fastmath::tanh (offsets, soft);
+                                   std::memcpy (limited + i, &soft, sizeof soft);
+                               }
 
                            // The loop's bounds and settings in locals: the writer's
                            // store every sample might alias the captured counts and
