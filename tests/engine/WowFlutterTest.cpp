@@ -1,11 +1,14 @@
 // The wow and flutter offset, computed by rotating phasors, against the same
 // sum written with a sine per component and sample: through drift wraps
 // (where the drift's cosine restarts), a change of tape speed, and stretches
-// where nobody reads the offset (the phasors must catch up afterwards).
+// where nobody reads the offset (the phasors must catch up afterwards); and
+// process, which takes a run of samples at once, against reading sample by
+// sample.
 
 #include "engine/tape/WowFlutter.h"
 #include "engine/shared/EngineConstants.h"
 #include "engine/shared/EngineSpec.h"
+#include "helpers/FusedRounding.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,10 @@ TEST (WowFlutterTest, PhasorOffsetsMatchTheSinesThroughWrapsSpeedChangesAndPause
 // depth drops to 0 (the phasors then stop and are set again at the next
 // read). Each pattern runs 6 s at half speed, past two drift wraps and many
 // resyncs of the phasors.
+// The offsets swing by up to a few hundred samples at this depth.
+constexpr double kOffsetScale = 500.0;
+constexpr double kFusedRounding = 1.0e-13;
+
 struct DepthPattern
 {
     const char* name;
@@ -137,8 +144,10 @@ TEST_P (WowFlutterRuns, ProcessGivesTheOffsetsOfSampleBySample)
         const double depth = depths[size_t (i)];
         const double expected = depth > 0.0 ? bySample.offsetSamples (depth) : 0.0;
         bySample.advance();
-        // The same code in both, so bit for bit wherever the build fuses or not.
-        ASSERT_EQ (offsets[size_t (i)], expected) << "at sample " << i;
+        // The same code in both: bit for bit, or where the build fuses
+        // multiply-adds within a few roundings of the offset's size.
+        ASSERT_TRUE (test::sameUpToFusedRounding (offsets[size_t (i)], expected, kOffsetScale, kFusedRounding))
+            << "at sample " << i;
     }
 }
 
