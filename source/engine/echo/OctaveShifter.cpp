@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -42,20 +43,46 @@ static_assert (kAccumulatorSize % OctaveShifter::kSynthesisHop == 0, "hops must 
 static_assert (OctaveShifter::kSynthesisHop == 2 * OctaveShifter::kAnalysisHop,
                "the phase advance is squared: the stretch must be two");
 
-// (a + ib)(c + id), written out so the per-bin loops stay plain arithmetic.
-struct Complex
-{
-    float re, im;
-};
+// The per-bin passes run eight bins at a time in the compiler's own vector
+// types, so the baseline build runs them as two SSE2 halves and the AVX2
+// build in one register (xsimd has no eight-lane form inside a wide kernel:
+// see Lanes.h). Vectors go by reference or inside a struct, as a wide vector
+// passed by value would differ between the builds' calling conventions. The
+// bins are padded to a whole number of lanes; the padding is never a peak and
+// never reaches the spectrum.
+constexpr int kLanes = 8;
+using FloatLanes = float __attribute__ ((vector_size (kLanes * sizeof (float))));
+using IntLanes = int __attribute__ ((vector_size (kLanes * sizeof (int))));
+constexpr int kPaddedBins = (OctaveShifter::kNumBins + kLanes - 1) / kLanes * kLanes;
+static_assert ((OctaveShifter::kNumBins - 1) % kLanes == 0, "the scans take the top bin on its own");
 
-inline Complex multiply (Complex a, Complex b) noexcept
+// (a + ib)(c + id), written out so the per-bin loops stay plain arithmetic;
+// one body for a bin (float) and for eight (FloatLanes).
+template <typename T>
+struct ComplexOf
+{
+    T re, im;
+};
+using Complex = ComplexOf<float>;
+using ComplexLanes = ComplexOf<FloatLanes>;
+
+template <typename T>
+inline ComplexOf<T> multiply (const ComplexOf<T>& a, const ComplexOf<T>& b) noexcept
 {
     return { a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re };
 }
 
-inline Complex conjugate (Complex a) noexcept
+template <typename T>
+inline ComplexOf<T> conjugate (const ComplexOf<T>& a) noexcept
 {
     return { a.re, -a.im };
+}
+
+// a where the mask holds (a bool, or all ones in a lane), else b.
+template <typename T, typename Mask>
+inline ComplexOf<T> choose (const Mask& first, const ComplexOf<T>& a, const ComplexOf<T>& b) noexcept
+{
+    return { first ? a.re : b.re, first ? a.im : b.im };
 }
 
 // Back onto the unit circle: one Newton step of 1 / sqrt (|z|^2) about 1,
@@ -69,26 +96,81 @@ inline Complex conjugate (Complex a) noexcept
 // rounding steps of unit length, so the fallback is never chosen unless
 // something upstream has gone wrong; then the peak starts again at phase 0
 // and the shifter plays on.
-inline Complex renormalise (Complex z) noexcept
+template <typename T>
+inline ComplexOf<T> renormalise (const ComplexOf<T>& z) noexcept
 {
-    const auto lengthSquared = z.re * z.re + z.im * z.im;
-    const auto scale = 1.5f - 0.5f * lengthSquared;
-    const bool nearTheCircle = lengthSquared > kLowestSquaredLength && lengthSquared < kHighestSquaredLength;
-    return { nearTheCircle ? z.re * scale : 1.0f, nearTheCircle ? z.im * scale : 0.0f };
+    const T lengthSquared = z.re * z.re + z.im * z.im;
+    const T scale = 1.5f - 0.5f * lengthSquared;
+    const auto nearTheCircle = (lengthSquared > kLowestSquaredLength) & (lengthSquared < kHighestSquaredLength);
+    const ComplexOf<T> phaseZero { T {} + 1.0f, T {} };
+    return choose (nearTheCircle, ComplexOf<T> { z.re * scale, z.im * scale }, phaseZero);
 }
 
-// a where the mask is all ones, b where it is zero: a choice the compiler
-// cannot turn back into a branch.
-inline int choose (int mask, int a, int b) noexcept
+inline void loadLanes (const int* from, IntLanes& lanes) noexcept
 {
-    return (a & mask) | (b & ~mask);
+    std::memcpy (&lanes, from, sizeof (lanes));
+}
+
+inline void storeLanes (const IntLanes& lanes, int* to) noexcept
+{
+    std::memcpy (to, &lanes, sizeof (lanes));
+}
+
+inline ComplexLanes loadLanes (const float* re, const float* im) noexcept
+{
+    ComplexLanes z;
+    std::memcpy (&z.re, re, sizeof (z.re));
+    std::memcpy (&z.im, im, sizeof (z.im));
+    return z;
+}
+
+inline void storeLanes (const ComplexLanes& z, float* re, float* im) noexcept
+{
+    std::memcpy (re, &z.re, sizeof (z.re));
+    std::memcpy (im, &z.im, sizeof (z.im));
+}
+
+// All ones in the lanes whose bins are peaks, zero in the others.
+inline void loadPeakMask (const unsigned char* peaks, IntLanes& mask) noexcept
+{
+    using ByteLanes = unsigned char __attribute__ ((vector_size (kLanes)));
+    ByteLanes bytes;
+    std::memcpy (&bytes, peaks, sizeof (bytes));
+    mask = -__builtin_convertvector(bytes, IntLanes);
+}
+
+// Each lane becomes the largest of itself, the lanes below it and `carry`:
+// in three shifts rather than seven.
+inline void maxUpwards (IntLanes& x, const IntLanes& carry) noexcept
+{
+    const IntLanes zero {};
+    IntLanes shifted = __builtin_shufflevector (x, zero, 8, 0, 1, 2, 3, 4, 5, 6);
+    x = x > shifted ? x : shifted;
+    shifted = __builtin_shufflevector (x, zero, 8, 8, 0, 1, 2, 3, 4, 5);
+    x = x > shifted ? x : shifted;
+    shifted = __builtin_shufflevector (x, zero, 8, 8, 8, 8, 0, 1, 2, 3);
+    x = x > shifted ? x : shifted;
+    x = x > carry ? x : carry;
+}
+
+// Each lane becomes the smallest of itself, the lanes above it and `carry`;
+// `fill` is no smaller than any lane.
+inline void minDownwards (IntLanes& x, const IntLanes& carry, const IntLanes& fill) noexcept
+{
+    IntLanes shifted = __builtin_shufflevector (x, fill, 1, 2, 3, 4, 5, 6, 7, 8);
+    x = x < shifted ? x : shifted;
+    shifted = __builtin_shufflevector (x, fill, 2, 3, 4, 5, 6, 7, 8, 8);
+    x = x < shifted ? x : shifted;
+    shifted = __builtin_shufflevector (x, fill, 4, 5, 6, 7, 8, 8, 8, 8);
+    x = x < shifted ? x : shifted;
+    x = x < carry ? x : carry;
 }
 } // namespace
 
 void OctaveShifter::Phasors::assign (float realPart, float imaginaryPart)
 {
-    re.assign (kNumBins, realPart);
-    im.assign (kNumBins, imaginaryPart);
+    re.assign (kPaddedBins, realPart);
+    im.assign (kPaddedBins, imaginaryPart);
 }
 
 OctaveShifter::OctaveShifter() = default;
@@ -116,13 +198,10 @@ void OctaveShifter::prepare (const EngineSpec& spec, int hopStart)
         block.assign (kOutputBlockSize, 0.0f);
     accumulator.assign (kAccumulatorSize, 0.0f);
     magnitudes.assign (kNumBins, 0.0f);
-    for (auto* phasors :
-         { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakAdvance, &peakLock, &keptPeakPhases })
+    for (auto* phasors : { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakAdvance, &peakLock })
         phasors->assign (1.0f, 0.0f);
-    peakBins.assign (kNumBins, 0);
-    numPeaks = 0;
-    nearestPeak.assign (kNumBins, 0);
-    isPeak.assign (kNumBins, 0);
+    nearestPeak.assign (kPaddedBins, 0);
+    isPeak.assign (kPaddedBins, 0);
     reset();
 }
 
@@ -260,70 +339,90 @@ void OctaveShifter::mapPeaks() noexcept
 
     // Whether a bin is a peak follows the spectrum, not a pattern a branch
     // predictor could learn: on music about one bin in five is, and a branch
-    // on it missed almost every time. So the passes below choose by masks,
-    // and the peaks are listed once for the passes that touch only them.
-    int count = 0;
-    int* list = peakBins.data();
+    // on it missed almost every time. So nothing here or in the passes below
+    // branches on it: each bin's nearest peak comes of two scans, eight bins
+    // at a time, one for the last peak at or below it and one for the first
+    // at or above it, and the phase passes choose by masks.
+    constexpr int kTop = kNumBins - 1;
+    const IntLanes ascending { 0, 1, 2, 3, 4, 5, 6, 7 };
     int* nearest = nearestPeak.data();
-    int below = 0; // the last peak at or below the bin, 0 while there is none
-    for (int k = 0; k < kNumBins; ++k)
+    IntLanes below {}; // the last peak so far in every lane, 0 while there is none
+    for (int k = 0; k < kTop; k += kLanes)
     {
-        const int isAPeak = -int (peaks[k]); // all ones or zero
-        list[count] = k;
-        count -= isAPeak;
-        below = choose (isAPeak, k, below);
-        nearest[k] = below;
+        IntLanes isAPeak;
+        loadPeakMask (peaks + k, isAPeak);
+        IntLanes peakBins = (ascending + k) & isAPeak;
+        maxUpwards (peakBins, below);
+        storeLanes (peakBins, nearest + k);
+        below = IntLanes {} + peakBins[kLanes - 1];
     }
-    numPeaks = count;
 
-    int above = kNoPeakAbove;
-    for (int k = kNumBins - 1; k >= 0; --k)
+    const bool topIsPeak = peaks[kTop] != 0;
+    const int belowTop = topIsPeak ? kTop : below[0];
+    const int aboveTop = topIsPeak ? kTop : kNoPeakAbove;
+    // The lower one wins a tie.
+    nearest[kTop] = aboveTop - kTop < kTop - belowTop ? aboveTop : belowTop;
+
+    const IntLanes noPeak = IntLanes {} + kNoPeakAbove;
+    IntLanes above = IntLanes {} + aboveTop; // the first peak so far, from the top
+    for (int k = kTop - kLanes; k >= 0; k -= kLanes)
     {
-        const int isAPeak = -int (peaks[k]);
-        above = choose (isAPeak, k, above);
-        const int lower = nearest[k];
-        // The lower one wins a tie.
-        const int aboveIsCloser = -int (above - k < k - lower);
-        nearest[k] = choose (aboveIsCloser, above, lower);
+        const IntLanes bins = ascending + k;
+        IntLanes isAPeak;
+        loadPeakMask (peaks + k, isAPeak);
+        IntLanes peakBins = (bins & isAPeak) | (noPeak & ~isAPeak);
+        minDownwards (peakBins, above, noPeak);
+        IntLanes lower;
+        loadLanes (nearest + k, lower);
+        const IntLanes closest = peakBins - bins < bins - lower ? peakBins : lower;
+        storeLanes (closest, nearest + k);
+        above = IntLanes {} + peakBins[0];
     }
 }
 
 // Every peak turns its synthesis phase by twice its analysis phase's turn
-// since the last frame.
+// since the last frame, and takes the lock the bins around it follow: its
+// synthesis phase less its analysis phase. Worked out for every bin and kept
+// for the peaks, so the pass runs in vector lanes; the other bins' synthesis
+// phases are written by the locking next.
 void OctaveShifter::advancePeakPhases() noexcept
 {
-    for (int n = 0; n < numPeaks; ++n)
+    // The lanes are stored through memcpy, which may write anywhere, so every
+    // array is reached through a pointer held here rather than reloaded from
+    // its vector in every iteration.
+    const unsigned char* peaks = isPeak.data();
+    const float* nowRe = analysisPhases.re.data();
+    const float* nowIm = analysisPhases.im.data();
+    const float* beforeRe = previousAnalysisPhases.re.data();
+    const float* beforeIm = previousAnalysisPhases.im.data();
+    float* phaseRe = synthesisPhases.re.data();
+    float* phaseIm = synthesisPhases.im.data();
+    float* advanceRe = peakAdvance.re.data();
+    float* advanceIm = peakAdvance.im.data();
+    float* lockRe = peakLock.re.data();
+    float* lockIm = peakLock.im.data();
+    for (int k = 0; k < kPaddedBins; k += kLanes)
     {
-        const auto i = (size_t)peakBins[(size_t)n];
-        const Complex now { analysisPhases.re[i], analysisPhases.im[i] };
-        const Complex before { previousAnalysisPhases.re[i], previousAnalysisPhases.im[i] };
-        const auto turn = multiply (now, conjugate (before));
+        IntLanes peak;
+        loadPeakMask (peaks + k, peak);
+        const auto now = loadLanes (nowRe + k, nowIm + k);
+        const auto phase = loadLanes (phaseRe + k, phaseIm + k);
+        const auto turn = multiply (now, conjugate (loadLanes (beforeRe + k, beforeIm + k)));
         const auto advance = multiply (turn, turn);
-        peakAdvance.re[i] = advance.re;
-        peakAdvance.im[i] = advance.im;
-        const auto phase = renormalise (multiply ({ synthesisPhases.re[i], synthesisPhases.im[i] }, advance));
-        synthesisPhases.re[i] = phase.re;
-        synthesisPhases.im[i] = phase.im;
+        const auto turned = renormalise (multiply (phase, advance));
+        const auto lock = choose (peak, multiply (turned, conjugate (now)), loadLanes (lockRe + k, lockIm + k));
+        storeLanes (advance, advanceRe + k, advanceIm + k);
+        storeLanes (choose (peak, turned, phase), phaseRe + k, phaseIm + k);
+        storeLanes (lock, lockRe + k, lockIm + k);
     }
 }
 
-// Identity phase locking: each bin keeps its analysed offset from its peak.
-// Every bin is written from its nearest peak's lock, a peak from its own,
-// which would round its phase; so the peaks' phases are kept aside and put
-// back after.
+// Identity phase locking: each bin keeps its analysed offset from its
+// nearest peak. A peak keeps the phase it was turned to; through its own
+// lock it would come back rounded.
 void OctaveShifter::lockPhasesToPeaks() noexcept
 {
-    for (int n = 0; n < numPeaks; ++n)
-    {
-        const auto i = (size_t)peakBins[(size_t)n];
-        const Complex phase { synthesisPhases.re[i], synthesisPhases.im[i] };
-        const auto lock = multiply (phase, conjugate ({ analysisPhases.re[i], analysisPhases.im[i] }));
-        peakLock.re[i] = lock.re;
-        peakLock.im[i] = lock.im;
-        keptPeakPhases.re[(size_t)n] = phase.re;
-        keptPeakPhases.im[(size_t)n] = phase.im;
-    }
-
+    const unsigned char* peaks = isPeak.data();
     const int* nearest = nearestPeak.data();
     const float* lockRe = peakLock.re.data();
     const float* lockIm = peakLock.im.data();
@@ -331,19 +430,19 @@ void OctaveShifter::lockPhasesToPeaks() noexcept
     const float* analysisIm = analysisPhases.im.data();
     float* phaseRe = synthesisPhases.re.data();
     float* phaseIm = synthesisPhases.im.data();
-    for (int k = 0; k < kNumBins; ++k)
+    for (int k = 0; k < kPaddedBins; k += kLanes)
     {
-        const int p = nearest[k];
-        const auto phase = multiply ({ analysisRe[k], analysisIm[k] }, { lockRe[p], lockIm[p] });
-        phaseRe[k] = phase.re;
-        phaseIm[k] = phase.im;
-    }
-
-    for (int n = 0; n < numPeaks; ++n)
-    {
-        const auto i = (size_t)peakBins[(size_t)n];
-        phaseRe[i] = keptPeakPhases.re[(size_t)n];
-        phaseIm[i] = keptPeakPhases.im[(size_t)n];
+        IntLanes peak;
+        loadPeakMask (peaks + k, peak);
+        ComplexLanes lock {};
+        for (int lane = 0; lane < kLanes; ++lane)
+        {
+            const int p = nearest[k + lane];
+            lock.re[lane] = lockRe[p];
+            lock.im[lane] = lockIm[p];
+        }
+        const auto locked = multiply (loadLanes (analysisRe + k, analysisIm + k), lock);
+        storeLanes (choose (peak, loadLanes (phaseRe + k, phaseIm + k), locked), phaseRe + k, phaseIm + k);
     }
 }
 
@@ -394,15 +493,20 @@ void OctaveShifter::decimateOldestHop() noexcept
 
 void OctaveShifter::advancePhasesAsIfFrames (long long numFrames) noexcept
 {
-    for (long long frame = 0; frame < numFrames; ++frame)
-        for (int n = 0; n < numPeaks; ++n)
-        {
-            const auto i = (size_t)peakBins[(size_t)n];
-            const auto phase = renormalise (
-                multiply ({ synthesisPhases.re[i], synthesisPhases.im[i] }, { peakAdvance.re[i], peakAdvance.im[i] }));
-            synthesisPhases.re[i] = phase.re;
-            synthesisPhases.im[i] = phase.im;
-        }
+    for (size_t k = 0; k < (size_t)kNumBins; ++k)
+    {
+        if (isPeak[k] == 0)
+            continue;
+        const Complex advance { peakAdvance.re[k], peakAdvance.im[k] };
+        Complex phase { synthesisPhases.re[k], synthesisPhases.im[k] };
+        for (long long frame = 0; frame < numFrames; ++frame)
+            phase = renormalise (multiply (phase, advance));
+        const auto lock = multiply (phase, conjugate (Complex { analysisPhases.re[k], analysisPhases.im[k] }));
+        synthesisPhases.re[k] = phase.re;
+        synthesisPhases.im[k] = phase.im;
+        peakLock.re[k] = lock.re;
+        peakLock.im[k] = lock.im;
+    }
     lockPhasesToPeaks();
 }
 

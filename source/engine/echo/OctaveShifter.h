@@ -133,11 +133,12 @@ private:
 
     // A frame's steps in the order they run, one every kStepSpacing samples
     // from the end of its hop. Measured (bench_OctaveShifterBenchmark, one
-    // shifter): the transforms about 4.5 and 6.5 us (the inverse with the
-    // synthesis spectrum), the peak map 5, the locking 2.7, the peaks' turn
-    // 1.3, the bin measurement 1, the ring and the decimation under 1; a
-    // whole frame about 21. So the slowest step is a third of the frame,
-    // where the frame in one go was all of it.
+    // shifter): the transforms about 2.9 and 3.6 us (the forward with the
+    // windowing, the inverse with the synthesis spectrum), the peak map 1.8,
+    // the peaks' turn and the locking 1.3 each, the bin measurement 0.6, the
+    // ring and the decimation under 0.4; a whole frame about 12. So the
+    // slowest step is a third of the frame, where the frame in one go was all
+    // of it.
     enum Step : int
     {
         transformInput, // the windowed frame, forward
@@ -174,13 +175,10 @@ private:
     std::vector<float> accumulator;     // the overlap-add, a ring starting at accumulatorStart
     std::vector<float> magnitudes;
     Phasors analysisPhases, previousAnalysisPhases, synthesisPhases;
-    Phasors peakAdvance;    // this frame's turn of each peak's synthesis phase
-    Phasors peakLock;       // per peak: its synthesis phase less its analysis phase
-    Phasors keptPeakPhases; // the peaks' synthesis phases, in peakBins' order, while the locking runs
+    Phasors peakAdvance; // this frame's turn of each peak's synthesis phase
+    Phasors peakLock;    // per peak: its synthesis phase less its analysis phase
     std::vector<unsigned char> isPeak;
-    std::vector<int> peakBins; // this frame's peaks, lowest first: numPeaks of them
     std::vector<int> nearestPeak;
-    int numPeaks = 0;
     bool wideBuild = false;
     bool startsAfresh = true;
     int hopStartAfterReset = 0;
