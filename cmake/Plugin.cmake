@@ -42,6 +42,11 @@ set_property(SOURCE ${larchmere_engine_sources} APPEND PROPERTY COMPILE_OPTIONS 
 # Its output stays the same bit for bit.
 set_property(SOURCE "${CMAKE_SOURCE_DIR}/source/engine/echo/OctaveShifter.cpp" APPEND PROPERTY COMPILE_OPTIONS
     -fno-trapping-math)
+# The octave shifter's transform splits FFTW's half-size spectrum with the
+# same operations as FFTW's own real transform, and unfused they round the
+# same: the forward transform is FFTW's bit for bit in both builds.
+set_property(SOURCE "${CMAKE_SOURCE_DIR}/source/engine/echo/RealFft.cpp" APPEND PROPERTY COMPILE_OPTIONS
+    -ffp-contract=off)
 target_include_directories(LarchmereTapeDelay PUBLIC "${CMAKE_SOURCE_DIR}/source")
 
 # Pictures, layout and typeface, looked up by name (BinaryData::getNamedResource).

@@ -1,5 +1,6 @@
 #include "engine/echo/OctaveShifter.h"
 
+#include "engine/echo/BinLanes.h"
 #include "engine/shared/EngineConstants.h"
 
 #include <algorithm>
@@ -43,47 +44,10 @@ static_assert (kAccumulatorSize % OctaveShifter::kSynthesisHop == 0, "hops must 
 static_assert (OctaveShifter::kSynthesisHop == 2 * OctaveShifter::kAnalysisHop,
                "the phase advance is squared: the stretch must be two");
 
-// The per-bin passes run eight bins at a time in the compiler's own vector
-// types, so the baseline build runs them as two SSE2 halves and the AVX2
-// build in one register (xsimd has no eight-lane form inside a wide kernel:
-// see Lanes.h). Vectors go by reference or inside a struct, as a wide vector
-// passed by value would differ between the builds' calling conventions. The
-// bins are padded to a whole number of lanes; the padding is never a peak and
-// never reaches the spectrum.
-constexpr int kLanes = 8;
-using FloatLanes = float __attribute__ ((vector_size (kLanes * sizeof (float))));
-using IntLanes = int __attribute__ ((vector_size (kLanes * sizeof (int))));
-constexpr int kPaddedBins = (OctaveShifter::kNumBins + kLanes - 1) / kLanes * kLanes;
+// The bins' arrays are padded to a whole number of lanes; the padding is
+// never a peak and never reaches the spectrum.
+constexpr int kPaddedBins = paddedBins (OctaveShifter::kNumBins);
 static_assert ((OctaveShifter::kNumBins - 1) % kLanes == 0, "the scans take the top bin on its own");
-
-// (a + ib)(c + id), written out so the per-bin loops stay plain arithmetic;
-// one body for a bin (float) and for eight (FloatLanes).
-template <typename T>
-struct ComplexOf
-{
-    T re, im;
-};
-using Complex = ComplexOf<float>;
-using ComplexLanes = ComplexOf<FloatLanes>;
-
-template <typename T>
-inline ComplexOf<T> multiply (const ComplexOf<T>& a, const ComplexOf<T>& b) noexcept
-{
-    return { a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re };
-}
-
-template <typename T>
-inline ComplexOf<T> conjugate (const ComplexOf<T>& a) noexcept
-{
-    return { a.re, -a.im };
-}
-
-// a where the mask holds (a bool, or all ones in a lane), else b.
-template <typename T, typename Mask>
-inline ComplexOf<T> choose (const Mask& first, const ComplexOf<T>& a, const ComplexOf<T>& b) noexcept
-{
-    return { first ? a.re : b.re, first ? a.im : b.im };
-}
 
 // Back onto the unit circle: one Newton step of 1 / sqrt (|z|^2) about 1,
 // which squares a magnitude error of e into about e^2, so a phasor turned
@@ -104,30 +68,6 @@ inline ComplexOf<T> renormalise (const ComplexOf<T>& z) noexcept
     const auto nearTheCircle = (lengthSquared > kLowestSquaredLength) & (lengthSquared < kHighestSquaredLength);
     const ComplexOf<T> phaseZero { T {} + 1.0f, T {} };
     return choose (nearTheCircle, ComplexOf<T> { z.re * scale, z.im * scale }, phaseZero);
-}
-
-inline void loadLanes (const int* from, IntLanes& lanes) noexcept
-{
-    std::memcpy (&lanes, from, sizeof (lanes));
-}
-
-inline void storeLanes (const IntLanes& lanes, int* to) noexcept
-{
-    std::memcpy (to, &lanes, sizeof (lanes));
-}
-
-inline ComplexLanes loadLanes (const float* re, const float* im) noexcept
-{
-    ComplexLanes z;
-    std::memcpy (&z.re, re, sizeof (z.re));
-    std::memcpy (&z.im, im, sizeof (z.im));
-    return z;
-}
-
-inline void storeLanes (const ComplexLanes& z, float* re, float* im) noexcept
-{
-    std::memcpy (re, &z.re, sizeof (z.re));
-    std::memcpy (im, &z.im, sizeof (z.im));
 }
 
 // All ones in the lanes whose bins are peaks, zero in the others.
@@ -180,7 +120,7 @@ void OctaveShifter::prepare (const EngineSpec& spec, int hopStart)
 {
     hopStartAfterReset = std::clamp (hopStart, 0, kAnalysisHop - 1); // a place within the hop
     wideBuild = spec.wideBuild;
-    fft.prepare (kFftOrder);
+    fft.prepare (kFftOrder, wideBuild);
 
     window.resize (kFrameSize);
     synthesisWindow.resize (kFrameSize);
@@ -288,14 +228,15 @@ void OctaveShifter::analyse() noexcept
     if (startsAfresh)
         startAfresh();
 
-    const float* spectrum = fft.getSpectrum();
+    const float* spectrumRe = fft.getSpectrumReal();
+    const float* spectrumIm = fft.getSpectrumImaginary();
     float* magnitude = magnitudes.data();
     float* phaseRe = analysisPhases.re.data();
     float* phaseIm = analysisPhases.im.data();
     for (int k = 0; k < kNumBins; ++k)
     {
-        const float re = spectrum[2 * k];
-        const float im = spectrum[2 * k + 1];
+        const float re = spectrumRe[k];
+        const float im = spectrumIm[k];
         const float power = re * re + im * im;
         const float m = std::sqrt (power);
         // A bin without energy has phase 0, as atan2 (0, 0) gives, and so
@@ -405,15 +346,15 @@ void OctaveShifter::advancePeakPhases() noexcept
     {
         IntLanes peak;
         loadPeakMask (peaks + k, peak);
-        const auto now = loadLanes (nowRe + k, nowIm + k);
-        const auto phase = loadLanes (phaseRe + k, phaseIm + k);
-        const auto turn = multiply (now, conjugate (loadLanes (beforeRe + k, beforeIm + k)));
+        const auto now = loadComplex (nowRe + k, nowIm + k);
+        const auto phase = loadComplex (phaseRe + k, phaseIm + k);
+        const auto turn = multiply (now, conjugate (loadComplex (beforeRe + k, beforeIm + k)));
         const auto advance = multiply (turn, turn);
         const auto turned = renormalise (multiply (phase, advance));
-        const auto lock = choose (peak, multiply (turned, conjugate (now)), loadLanes (lockRe + k, lockIm + k));
-        storeLanes (advance, advanceRe + k, advanceIm + k);
-        storeLanes (choose (peak, turned, phase), phaseRe + k, phaseIm + k);
-        storeLanes (lock, lockRe + k, lockIm + k);
+        const auto lock = choose (peak, multiply (turned, conjugate (now)), loadComplex (lockRe + k, lockIm + k));
+        storeComplex (advance, advanceRe + k, advanceIm + k);
+        storeComplex (choose (peak, turned, phase), phaseRe + k, phaseIm + k);
+        storeComplex (lock, lockRe + k, lockIm + k);
     }
 }
 
@@ -434,28 +375,30 @@ void OctaveShifter::lockPhasesToPeaks() noexcept
     {
         IntLanes peak;
         loadPeakMask (peaks + k, peak);
-        ComplexLanes lock {};
+        float nearestLockRe[kLanes], nearestLockIm[kLanes];
         for (int lane = 0; lane < kLanes; ++lane)
         {
             const int p = nearest[k + lane];
-            lock.re[lane] = lockRe[p];
-            lock.im[lane] = lockIm[p];
+            nearestLockRe[lane] = lockRe[p];
+            nearestLockIm[lane] = lockIm[p];
         }
-        const auto locked = multiply (loadLanes (analysisRe + k, analysisIm + k), lock);
-        storeLanes (choose (peak, loadLanes (phaseRe + k, phaseIm + k), locked), phaseRe + k, phaseIm + k);
+        const auto lock = loadComplex (nearestLockRe, nearestLockIm);
+        const auto locked = multiply (loadComplex (analysisRe + k, analysisIm + k), lock);
+        storeComplex (choose (peak, loadComplex (phaseRe + k, phaseIm + k), locked), phaseRe + k, phaseIm + k);
     }
 }
 
 void OctaveShifter::synthesise() noexcept
 {
-    float* spectrum = fft.getSpectrum();
+    float* spectrumRe = fft.getSpectrumReal();
+    float* spectrumIm = fft.getSpectrumImaginary();
+    const float* magnitude = magnitudes.data();
     const float* phaseRe = synthesisPhases.re.data();
     const float* phaseIm = synthesisPhases.im.data();
     for (int k = 0; k < kNumBins; ++k)
     {
-        const float magnitude = magnitudes[(size_t)k];
-        spectrum[2 * k] = magnitude * phaseRe[k];
-        spectrum[2 * k + 1] = magnitude * phaseIm[k];
+        spectrumRe[k] = magnitude[k] * phaseRe[k];
+        spectrumIm[k] = magnitude[k] * phaseIm[k];
     }
     fft.inverse();
 }

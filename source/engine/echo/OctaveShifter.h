@@ -133,12 +133,12 @@ private:
 
     // A frame's steps in the order they run, one every kStepSpacing samples
     // from the end of its hop. Measured (bench_OctaveShifterBenchmark, one
-    // shifter): the transforms about 2.9 and 3.6 us (the forward with the
-    // windowing, the inverse with the synthesis spectrum), the peak map 1.8,
-    // the peaks' turn and the locking 1.3 each, the bin measurement 0.6, the
-    // ring and the decimation under 0.4; a whole frame about 12. So the
-    // slowest step is a third of the frame, where the frame in one go was all
-    // of it.
+    // shifter): the transforms about 2.1 and 1.9 us (the forward with the
+    // windowing, the inverse with the synthesis spectrum), the peak map 1.7,
+    // the peaks' turn 1.25, the locking 1.1, the bin measurement 0.6, the
+    // ring and the decimation under 0.4; a whole frame about 9. So the
+    // slowest step is under a quarter of the frame, where the frame in one go
+    // was all of it.
     enum Step : int
     {
         transformInput, // the windowed frame, forward
