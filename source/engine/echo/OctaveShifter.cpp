@@ -47,7 +47,9 @@ static_assert (OctaveShifter::kSynthesisHop == 2 * OctaveShifter::kAnalysisHop,
 // The bins' arrays are padded to a whole number of lanes; the padding is
 // never a peak and never reaches the spectrum.
 constexpr int kPaddedBins = paddedBins (OctaveShifter::kNumBins);
-static_assert ((OctaveShifter::kNumBins - 1) % kLanes == 0, "the scans take the top bin on its own");
+// Stored beside the magnitudes, kPeakReach on each side, where a bin near an
+// end has no neighbour: below every magnitude, so every bin beats it.
+constexpr float kNoNeighbour = -1.0f;
 
 // Back onto the unit circle: one Newton step of 1 / sqrt (|z|^2) about 1,
 // which squares a magnitude error of e into about e^2, so a phasor turned
@@ -68,15 +70,6 @@ inline ComplexOf<T> renormalise (const ComplexOf<T>& z) noexcept
     const auto nearTheCircle = (lengthSquared > kLowestSquaredLength) & (lengthSquared < kHighestSquaredLength);
     const ComplexOf<T> phaseZero { T {} + 1.0f, T {} };
     return choose (nearTheCircle, ComplexOf<T> { z.re * scale, z.im * scale }, phaseZero);
-}
-
-// All ones in the lanes whose bins are peaks, zero in the others.
-inline void loadPeakMask (const unsigned char* peaks, IntLanes& mask) noexcept
-{
-    using ByteLanes = unsigned char __attribute__ ((vector_size (kLanes)));
-    ByteLanes bytes;
-    std::memcpy (&bytes, peaks, sizeof (bytes));
-    mask = -__builtin_convertvector(bytes, IntLanes);
 }
 
 // Each lane becomes the largest of itself, the lanes below it and `carry`:
@@ -137,8 +130,8 @@ void OctaveShifter::prepare (const EngineSpec& spec, int hopStart)
     for (auto& block : outputBlocks)
         block.assign (kOutputBlockSize, 0.0f);
     accumulator.assign (kAccumulatorSize, 0.0f);
-    magnitudes.assign (kNumBins, 0.0f);
-    for (auto* phasors : { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakAdvance, &peakLock })
+    magnitudes.assign (kPeakReach + kPaddedBins + kPeakReach, kNoNeighbour);
+    for (auto* phasors : { &analysisPhases, &previousAnalysisPhases, &synthesisPhases, &peakLock })
         phasors->assign (1.0f, 0.0f);
     nearestPeak.assign (kPaddedBins, 0);
     isPeak.assign (kPaddedBins, 0);
@@ -180,7 +173,7 @@ void OctaveShifter::runStep (int step) noexcept
                                lockPhasesToPeaks();
                                break;
                            case transformBack:
-                               synthesise();
+                               fft.inverse();
                                break;
                            case overlapAdd:
                                addFrameToRing();
@@ -230,7 +223,7 @@ void OctaveShifter::analyse() noexcept
 
     const float* spectrumRe = fft.getSpectrumReal();
     const float* spectrumIm = fft.getSpectrumImaginary();
-    float* magnitude = magnitudes.data();
+    float* magnitude = magnitudes.data() + kPeakReach;
     float* phaseRe = analysisPhases.re.data();
     float* phaseIm = analysisPhases.im.data();
     for (int k = 0; k < kNumBins; ++k)
@@ -258,63 +251,50 @@ void OctaveShifter::analyse() noexcept
 
 void OctaveShifter::mapPeaks() noexcept
 {
-    // Bins near the ends have fewer neighbours; the rest compare all four
-    // without branching, which the compiler turns into vector compares.
-    const float* m = magnitudes.data();
-    auto isPeakNearEnd = [m] (int k)
-    {
-        bool peak = true;
-        for (int n = std::max (0, k - kPeakReach); n <= std::min (kNumBins - 1, k + kPeakReach); ++n)
-            peak = peak && m[n] <= m[k];
-        return peak;
-    };
-    for (int k = 0; k < kPeakReach; ++k)
-    {
-        isPeak[(size_t)k] = isPeakNearEnd (k) ? 1 : 0;
-        isPeak[(size_t)(kNumBins - 1 - k)] = isPeakNearEnd (kNumBins - 1 - k) ? 1 : 0;
-    }
-    unsigned char* peaks = isPeak.data();
-    for (int k = kPeakReach; k < kNumBins - kPeakReach; ++k)
-        peaks[k] = static_cast<unsigned char> ((m[k - 2] <= m[k]) & (m[k - 1] <= m[k]) & (m[k + 1] <= m[k]) &
-                                               (m[k + 2] <= m[k]));
-
+    // A peak beats its neighbours, kPeakReach on each side; a bin near an end
+    // has fewer, which the guards beside the magnitudes stand in for.
+    //
     // Whether a bin is a peak follows the spectrum, not a pattern a branch
     // predictor could learn: on music about one bin in five is, and a branch
     // on it missed almost every time. So nothing here or in the passes below
     // branches on it: each bin's nearest peak comes of two scans, eight bins
     // at a time, one for the last peak at or below it and one for the first
     // at or above it, and the phase passes choose by masks.
-    constexpr int kTop = kNumBins - 1;
-    const IntLanes ascending { 0, 1, 2, 3, 4, 5, 6, 7 };
+    static_assert (kPeakReach == 2, "the comparisons below reach two bins each way");
+    const float* m = magnitudes.data() + kPeakReach;
+    int* peaks = isPeak.data();
     int* nearest = nearestPeak.data();
+    const IntLanes ascending { 0, 1, 2, 3, 4, 5, 6, 7 };
     IntLanes below {}; // the last peak so far in every lane, 0 while there is none
-    for (int k = 0; k < kTop; k += kLanes)
+    for (int k = 0; k < kPaddedBins; k += kLanes)
     {
-        IntLanes isAPeak;
-        loadPeakMask (peaks + k, isAPeak);
-        IntLanes peakBins = (ascending + k) & isAPeak;
+        const IntLanes bins = ascending + k;
+        FloatLanes centre, twoBelow, oneBelow, oneAbove, twoAbove;
+        loadLanes (m + k, centre);
+        loadLanes (m + k - 2, twoBelow);
+        loadLanes (m + k - 1, oneBelow);
+        loadLanes (m + k + 1, oneAbove);
+        loadLanes (m + k + 2, twoAbove);
+        const IntLanes isAPeak = (twoBelow <= centre) & (oneBelow <= centre) & (oneAbove <= centre) &
+                                 (twoAbove <= centre) & (bins < kNumBins);
+        storeLanes (isAPeak, peaks + k);
+        IntLanes peakBins = bins & isAPeak;
         maxUpwards (peakBins, below);
         storeLanes (peakBins, nearest + k);
         below = IntLanes {} + peakBins[kLanes - 1];
     }
 
-    const bool topIsPeak = peaks[kTop] != 0;
-    const int belowTop = topIsPeak ? kTop : below[0];
-    const int aboveTop = topIsPeak ? kTop : kNoPeakAbove;
-    // The lower one wins a tie.
-    nearest[kTop] = aboveTop - kTop < kTop - belowTop ? aboveTop : belowTop;
-
     const IntLanes noPeak = IntLanes {} + kNoPeakAbove;
-    IntLanes above = IntLanes {} + aboveTop; // the first peak so far, from the top
-    for (int k = kTop - kLanes; k >= 0; k -= kLanes)
+    IntLanes above = noPeak; // the first peak so far, from the top
+    for (int k = kPaddedBins - kLanes; k >= 0; k -= kLanes)
     {
         const IntLanes bins = ascending + k;
-        IntLanes isAPeak;
-        loadPeakMask (peaks + k, isAPeak);
+        IntLanes isAPeak, lower;
+        loadLanes (peaks + k, isAPeak);
+        loadLanes (nearest + k, lower);
         IntLanes peakBins = (bins & isAPeak) | (noPeak & ~isAPeak);
         minDownwards (peakBins, above, noPeak);
-        IntLanes lower;
-        loadLanes (nearest + k, lower);
+        // The lower one wins a tie.
         const IntLanes closest = peakBins - bins < bins - lower ? peakBins : lower;
         storeLanes (closest, nearest + k);
         above = IntLanes {} + peakBins[0];
@@ -331,28 +311,25 @@ void OctaveShifter::advancePeakPhases() noexcept
     // The lanes are stored through memcpy, which may write anywhere, so every
     // array is reached through a pointer held here rather than reloaded from
     // its vector in every iteration.
-    const unsigned char* peaks = isPeak.data();
+    const int* peaks = isPeak.data();
     const float* nowRe = analysisPhases.re.data();
     const float* nowIm = analysisPhases.im.data();
     const float* beforeRe = previousAnalysisPhases.re.data();
     const float* beforeIm = previousAnalysisPhases.im.data();
     float* phaseRe = synthesisPhases.re.data();
     float* phaseIm = synthesisPhases.im.data();
-    float* advanceRe = peakAdvance.re.data();
-    float* advanceIm = peakAdvance.im.data();
     float* lockRe = peakLock.re.data();
     float* lockIm = peakLock.im.data();
     for (int k = 0; k < kPaddedBins; k += kLanes)
     {
         IntLanes peak;
-        loadPeakMask (peaks + k, peak);
+        loadLanes (peaks + k, peak);
         const auto now = loadComplex (nowRe + k, nowIm + k);
         const auto phase = loadComplex (phaseRe + k, phaseIm + k);
         const auto turn = multiply (now, conjugate (loadComplex (beforeRe + k, beforeIm + k)));
         const auto advance = multiply (turn, turn);
         const auto turned = renormalise (multiply (phase, advance));
         const auto lock = choose (peak, multiply (turned, conjugate (now)), loadComplex (lockRe + k, lockIm + k));
-        storeComplex (advance, advanceRe + k, advanceIm + k);
         storeComplex (choose (peak, turned, phase), phaseRe + k, phaseIm + k);
         storeComplex (lock, lockRe + k, lockIm + k);
     }
@@ -360,21 +337,25 @@ void OctaveShifter::advancePeakPhases() noexcept
 
 // Identity phase locking: each bin keeps its analysed offset from its
 // nearest peak. A peak keeps the phase it was turned to; through its own
-// lock it would come back rounded.
+// lock it would come back rounded. With its phase final, each bin's
+// synthesis spectrum is written in the same pass.
 void OctaveShifter::lockPhasesToPeaks() noexcept
 {
-    const unsigned char* peaks = isPeak.data();
+    const int* peaks = isPeak.data();
     const int* nearest = nearestPeak.data();
+    const float* magnitude = magnitudes.data() + kPeakReach;
     const float* lockRe = peakLock.re.data();
     const float* lockIm = peakLock.im.data();
     const float* analysisRe = analysisPhases.re.data();
     const float* analysisIm = analysisPhases.im.data();
     float* phaseRe = synthesisPhases.re.data();
     float* phaseIm = synthesisPhases.im.data();
+    float* spectrumRe = fft.getSpectrumReal();
+    float* spectrumIm = fft.getSpectrumImaginary();
     for (int k = 0; k < kPaddedBins; k += kLanes)
     {
         IntLanes peak;
-        loadPeakMask (peaks + k, peak);
+        loadLanes (peaks + k, peak);
         float nearestLockRe[kLanes], nearestLockIm[kLanes];
         for (int lane = 0; lane < kLanes; ++lane)
         {
@@ -384,23 +365,12 @@ void OctaveShifter::lockPhasesToPeaks() noexcept
         }
         const auto lock = loadComplex (nearestLockRe, nearestLockIm);
         const auto locked = multiply (loadComplex (analysisRe + k, analysisIm + k), lock);
-        storeComplex (choose (peak, loadComplex (phaseRe + k, phaseIm + k), locked), phaseRe + k, phaseIm + k);
+        const auto phase = choose (peak, loadComplex (phaseRe + k, phaseIm + k), locked);
+        FloatLanes m;
+        loadLanes (magnitude + k, m);
+        storeComplex (phase, phaseRe + k, phaseIm + k);
+        storeComplex ({ m * phase.re, m * phase.im }, spectrumRe + k, spectrumIm + k);
     }
-}
-
-void OctaveShifter::synthesise() noexcept
-{
-    float* spectrumRe = fft.getSpectrumReal();
-    float* spectrumIm = fft.getSpectrumImaginary();
-    const float* magnitude = magnitudes.data();
-    const float* phaseRe = synthesisPhases.re.data();
-    const float* phaseIm = synthesisPhases.im.data();
-    for (int k = 0; k < kNumBins; ++k)
-    {
-        spectrumRe[k] = magnitude[k] * phaseRe[k];
-        spectrumIm[k] = magnitude[k] * phaseIm[k];
-    }
-    fft.inverse();
 }
 
 // The frame overlaps the ring from its start on, in two plain runs around
@@ -440,11 +410,14 @@ void OctaveShifter::advancePhasesAsIfFrames (long long numFrames) noexcept
     {
         if (isPeak[k] == 0)
             continue;
-        const Complex advance { peakAdvance.re[k], peakAdvance.im[k] };
+        const Complex now { analysisPhases.re[k], analysisPhases.im[k] };
+        const auto turn =
+            multiply (now, conjugate (Complex { previousAnalysisPhases.re[k], previousAnalysisPhases.im[k] }));
+        const auto advance = multiply (turn, turn);
         Complex phase { synthesisPhases.re[k], synthesisPhases.im[k] };
         for (long long frame = 0; frame < numFrames; ++frame)
             phase = renormalise (multiply (phase, advance));
-        const auto lock = multiply (phase, conjugate (Complex { analysisPhases.re[k], analysisPhases.im[k] }));
+        const auto lock = multiply (phase, conjugate (now));
         synthesisPhases.re[k] = phase.re;
         synthesisPhases.im[k] = phase.im;
         peakLock.re[k] = lock.re;

@@ -133,19 +133,18 @@ private:
 
     // A frame's steps in the order they run, one every kStepSpacing samples
     // from the end of its hop. Measured (bench_OctaveShifterBenchmark, one
-    // shifter): the transforms about 2.1 and 1.9 us (the forward with the
-    // windowing, the inverse with the synthesis spectrum), the peak map 1.7,
-    // the peaks' turn 1.25, the locking 1.1, the bin measurement 0.6, the
-    // ring and the decimation under 0.4; a whole frame about 9. So the
-    // slowest step is under a quarter of the frame, where the frame in one go
-    // was all of it.
+    // shifter): the transforms about 2.1 and 1.75 us (the forward with the
+    // windowing), the locking with the synthesis spectrum 1.2, the peak map
+    // and the peaks' turn 1.15 each, the bin measurement 0.6, the ring and
+    // the decimation under 0.4; a whole frame about 8.3. So the slowest step
+    // is a quarter of the frame, where the frame in one go was all of it.
     enum Step : int
     {
         transformInput, // the windowed frame, forward
         measureBins,    // magnitudes and phasors
         findPeaks,      // peak map
-        turnPeaks,      // peaks' synthesis phases
-        lockToPeaks,    // every other bin's
+        turnPeaks,      // peaks' synthesis phases and locks
+        lockToPeaks,    // every other bin's phase, and the synthesis spectrum
         transformBack,  // the synthesis spectrum, inverse
         overlapAdd,     // the frame into the ring
         decimate,       // the oldest hop into the block read next
@@ -163,7 +162,6 @@ private:
     LARCHMERE_KERNEL inline void mapPeaks() noexcept;
     LARCHMERE_KERNEL inline void advancePeakPhases() noexcept;
     LARCHMERE_KERNEL inline void lockPhasesToPeaks() noexcept;
-    LARCHMERE_KERNEL inline void synthesise() noexcept;
     LARCHMERE_KERNEL inline void addFrameToRing() noexcept;
     LARCHMERE_KERNEL inline void decimateOldestHop() noexcept;
 
@@ -173,11 +171,11 @@ private:
     RingBuffer input;
     std::vector<float> outputBlocks[2]; // one read while the steps fill the other
     std::vector<float> accumulator;     // the overlap-add, a ring starting at accumulatorStart
-    std::vector<float> magnitudes;
+    std::vector<float> magnitudes;      // bin 0 a little way in, guards on both sides (see mapPeaks)
     Phasors analysisPhases, previousAnalysisPhases, synthesisPhases;
-    Phasors peakAdvance; // this frame's turn of each peak's synthesis phase
-    Phasors peakLock;    // per peak: its synthesis phase less its analysis phase
-    std::vector<unsigned char> isPeak;
+    Phasors peakLock;        // per peak: its synthesis phase less its analysis phase
+    std::vector<int> isPeak; // all ones for a peak, else zero
+
     std::vector<int> nearestPeak;
     bool wideBuild = false;
     bool startsAfresh = true;

@@ -17,8 +17,8 @@
 // FFTW's allocator, aligned for its vector code.
 //
 // The spectrum holds bins 0 .. size / 2 as two arrays, real and imaginary
-// parts, each padded to a whole number of eight-bin lanes (the padding reads
-// as zero and is never read back). Neither direction is normalised, as in
+// parts, each padded to a whole number of eight-bin lanes, so a caller may
+// write whole lanes (the padding is never read). Neither direction is normalised, as in
 // FFTW, so a forward then an inverse transform returns the input times size.
 
 #include <memory>
