@@ -166,9 +166,6 @@ void OctaveShifter::runStep (int step) noexcept
                            case findPeaks:
                                mapPeaks();
                                break;
-                           case turnPeaks:
-                               advancePeakPhases();
-                               break;
                            case lockToPeaks:
                                lockPhasesToPeaks();
                                break;
@@ -278,6 +275,7 @@ void OctaveShifter::mapPeaks() noexcept
         const IntLanes isAPeak = (twoBelow <= centre) & (oneBelow <= centre) & (oneAbove <= centre) &
                                  (twoAbove <= centre) & (bins < kNumBins);
         storeLanes (isAPeak, peaks + k);
+        advancePeakPhases (k, isAPeak);
         IntLanes peakBins = bins & isAPeak;
         maxUpwards (peakBins, below);
         storeLanes (peakBins, nearest + k);
@@ -303,36 +301,21 @@ void OctaveShifter::mapPeaks() noexcept
 
 // Every peak turns its synthesis phase by twice its analysis phase's turn
 // since the last frame, and takes the lock the bins around it follow: its
-// synthesis phase less its analysis phase. Worked out for every bin and kept
-// for the peaks, so the pass runs in vector lanes; the other bins' synthesis
-// phases are written by the locking next.
-void OctaveShifter::advancePeakPhases() noexcept
+// synthesis phase less its analysis phase. Worked out for the eight bins from
+// `first` on and kept for the peaks among them, as the peak map finds them;
+// the other bins' synthesis phases are written by the locking next.
+void OctaveShifter::advancePeakPhases (int first, const IntLanes& peak) noexcept
 {
-    // The lanes are stored through memcpy, which may write anywhere, so every
-    // array is reached through a pointer held here rather than reloaded from
-    // its vector in every iteration.
-    const int* peaks = isPeak.data();
-    const float* nowRe = analysisPhases.re.data();
-    const float* nowIm = analysisPhases.im.data();
-    const float* beforeRe = previousAnalysisPhases.re.data();
-    const float* beforeIm = previousAnalysisPhases.im.data();
-    float* phaseRe = synthesisPhases.re.data();
-    float* phaseIm = synthesisPhases.im.data();
-    float* lockRe = peakLock.re.data();
-    float* lockIm = peakLock.im.data();
-    for (int k = 0; k < kPaddedBins; k += kLanes)
-    {
-        IntLanes peak;
-        loadLanes (peaks + k, peak);
-        const auto now = loadComplex (nowRe + k, nowIm + k);
-        const auto phase = loadComplex (phaseRe + k, phaseIm + k);
-        const auto turn = multiply (now, conjugate (loadComplex (beforeRe + k, beforeIm + k)));
-        const auto advance = multiply (turn, turn);
-        const auto turned = renormalise (multiply (phase, advance));
-        const auto lock = choose (peak, multiply (turned, conjugate (now)), loadComplex (lockRe + k, lockIm + k));
-        storeComplex (choose (peak, turned, phase), phaseRe + k, phaseIm + k);
-        storeComplex (lock, lockRe + k, lockIm + k);
-    }
+    const auto k = (size_t)first;
+    const auto now = loadComplex (&analysisPhases.re[k], &analysisPhases.im[k]);
+    const auto phase = loadComplex (&synthesisPhases.re[k], &synthesisPhases.im[k]);
+    const auto turn =
+        multiply (now, conjugate (loadComplex (&previousAnalysisPhases.re[k], &previousAnalysisPhases.im[k])));
+    const auto advance = multiply (turn, turn);
+    const auto turned = renormalise (multiply (phase, advance));
+    const auto lock = choose (peak, multiply (turned, conjugate (now)), loadComplex (&peakLock.re[k], &peakLock.im[k]));
+    storeComplex (choose (peak, turned, phase), &synthesisPhases.re[k], &synthesisPhases.im[k]);
+    storeComplex (lock, &peakLock.re[k], &peakLock.im[k]);
 }
 
 // Identity phase locking: each bin keeps its analysed offset from its

@@ -42,6 +42,7 @@
 // octave later at short delays. The two grids differ by half a hop; their
 // latency is the same. Delay kLatencySamples.
 
+#include "engine/echo/BinLanes.h"
 #include "engine/echo/RealFft.h"
 #include "engine/shared/EngineSpec.h"
 #include "engine/shared/InstructionSet.h"
@@ -133,17 +134,16 @@ private:
 
     // A frame's steps in the order they run, one every kStepSpacing samples
     // from the end of its hop. Measured (bench_OctaveShifterBenchmark, one
-    // shifter): the transforms about 2.1 and 1.75 us (the forward with the
-    // windowing), the locking with the synthesis spectrum 1.2, the peak map
-    // and the peaks' turn 1.15 each, the bin measurement 0.6, the ring and
-    // the decimation under 0.4; a whole frame about 8.3. So the slowest step
-    // is a quarter of the frame, where the frame in one go was all of it.
+    // shifter): the transforms about 2.05 and 1.65 us (the forward with the
+    // windowing), the peak map with the peaks' turn 1.95, the locking with
+    // the synthesis spectrum 1.2, the bin measurement 0.6, the ring and the
+    // decimation under 0.4; a whole frame about 7.7. So the slowest step is
+    // a quarter of the frame, where the frame in one go was all of it.
     enum Step : int
     {
         transformInput, // the windowed frame, forward
         measureBins,    // magnitudes and phasors
-        findPeaks,      // peak map
-        turnPeaks,      // peaks' synthesis phases and locks
+        findPeaks,      // peak map, and the peaks' synthesis phases and locks
         lockToPeaks,    // every other bin's phase, and the synthesis spectrum
         transformBack,  // the synthesis spectrum, inverse
         overlapAdd,     // the frame into the ring
@@ -160,7 +160,7 @@ private:
     LARCHMERE_KERNEL inline void transform() noexcept;
     LARCHMERE_KERNEL inline void analyse() noexcept;
     LARCHMERE_KERNEL inline void mapPeaks() noexcept;
-    LARCHMERE_KERNEL inline void advancePeakPhases() noexcept;
+    LARCHMERE_KERNEL inline void advancePeakPhases (int first, const IntLanes& peak) noexcept;
     LARCHMERE_KERNEL inline void lockPhasesToPeaks() noexcept;
     LARCHMERE_KERNEL inline void addFrameToRing() noexcept;
     LARCHMERE_KERNEL inline void decimateOldestHop() noexcept;
