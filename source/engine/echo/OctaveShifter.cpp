@@ -44,8 +44,9 @@ static_assert (kAccumulatorSize % OctaveShifter::kSynthesisHop == 0, "hops must 
 static_assert (OctaveShifter::kSynthesisHop == 2 * OctaveShifter::kAnalysisHop,
                "the phase advance is squared: the stretch must be two");
 
-// The bins' arrays are padded to a whole number of lanes; the padding is
-// never a peak and never reaches the spectrum.
+// The bins' arrays are padded to a whole number of lanes. The padding is
+// never a peak, and what the locking writes of it into the spectrum's own
+// padding the transform never reads.
 constexpr int kPaddedBins = paddedBins (OctaveShifter::kNumBins);
 // Stored beside the magnitudes, kPeakReach on each side, where a bin near an
 // end has no neighbour: below every magnitude, so every bin beats it.
