@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -403,5 +404,49 @@ INSTANTIATE_TEST_SUITE_P (Starts,
                           ::testing::Values (StartCase { "onTheHop", 0 },
                                              StartCase { "staggered", OctaveShifter::kStaggeredStart }),
                           [] (const auto& caseInfo) { return std::string (caseInfo.param.name); });
+
+// The engine feeds the shifter a sub-block at a time. Blocks of every kind
+// of length, that end on a point in the hop, just past one or stretch over
+// several, from either start in the hop and across a reset, must give what
+// sample by sample gives, bit for bit.
+TEST (OctaveShifterTest, ABlockAtATimeSoundsExactlyAsSampleBySample)
+{
+    const juce::ScopedNoDenormals audioThreadFloats;
+    auto signal = test::sine (220.0, kSampleRate, 30 * OctaveShifter::kAnalysisHop, 0.4);
+    const auto overtone = test::sine (1375.0, kSampleRate, (int)signal.size(), 0.1);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] += overtone[i];
+    // Both before and after the reset the octave has sounded for a while.
+    const auto resetAt = 2 * signal.size() / 3 + 17;
+
+    for (const int hopStart : { 0, OctaveShifter::kStaggeredStart })
+        for (const int blockSize : { 1, 7, 32, 36, 37, 256, 700 })
+        {
+            SCOPED_TRACE ("hop start " + std::to_string (hopStart) + ", blocks of " + std::to_string (blockSize));
+            OctaveShifter bySample, byBlock;
+            bySample.prepare (EngineSpec {}, hopStart);
+            byBlock.prepare (EngineSpec {}, hopStart);
+
+            auto blocks = signal;
+            for (size_t start = 0; start < signal.size();)
+            {
+                const auto end =
+                    std::min ({ start + size_t (blockSize), signal.size(), start < resetAt ? resetAt : signal.size() });
+                byBlock.processBlock (blocks.data() + start, int (end - start));
+                start = end;
+                if (start == resetAt)
+                    byBlock.reset();
+            }
+            bool sounded = false;
+            for (size_t i = 0; i < signal.size(); ++i)
+            {
+                if (i == resetAt)
+                    bySample.reset();
+                ASSERT_EQ (blocks[i], bySample.processSample (signal[i])) << "sample " << i;
+                sounded |= i < resetAt && ! juce::exactlyEqual (blocks[i], 0.0f);
+            }
+            EXPECT_TRUE (sounded);
+        }
+}
 } // namespace
 } // namespace larchmere

@@ -165,5 +165,37 @@ TEST (RingBufferTest, ASecondForgetBeforeTheWriterHasGoneRoundStartsAgain)
         pushBoth (1);
     }
 }
+// Pushing a block is pushing its samples one by one: through the end of the
+// storage, in blocks longer than the storage and across the boundary that
+// forgetting leaves.
+TEST (RingBufferTest, PushingABlockIsPushingItsSamplesInTurn)
+{
+    constexpr int length = 23;
+    for (const int blockSize : { 1, 5, 22, 23, 24, 60 })
+    {
+        RingBuffer ring;
+        ring.prepare (length);
+        ZeroedLine reference (length);
+        unsigned state = 31u;
+        std::vector<float> block ((size_t)blockSize);
+        for (int round = 0; round < 8; ++round)
+        {
+            if (round == 3)
+            {
+                ring.reset();
+                reference.clear();
+            }
+            for (auto& x : block)
+            {
+                x = noiseSample (state);
+                reference.push (x);
+            }
+            ring.push (block.data(), blockSize);
+            expectSameContents (ring,
+                                reference,
+                                "blocks of " + std::to_string (blockSize) + ", round " + std::to_string (round));
+        }
+    }
+}
 } // namespace
 } // namespace larchmere

@@ -5,7 +5,7 @@
 // every 1024 samples, which stretches the signal to twice its length at the
 // same pitch, and the stretched result is decimated by two, which restores
 // the length and doubles the pitch. Phases are locked to spectral peaks so
-// tones stay clean. Fed one sample at a time.
+// tones stay clean. Fed a sample or a block at a time.
 //
 // Phases are held as unit phasors, not angles, which makes the per-bin work
 // a few multiplications instead of an atan2, a sine and a cosine:
@@ -48,6 +48,7 @@
 #include "engine/shared/InstructionSet.h"
 #include "engine/shared/RingBuffer.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace larchmere
@@ -97,22 +98,33 @@ public:
 
         const float y = outputBlocks[readBlock][(size_t)outputReadIndex];
         ++outputReadIndex;
-
-        if (++hopCounter == kAnalysisHop)
-        {
-            hopCounter = 0;
-            nextStep = 0;
-        }
-        // The steps have filled the other block by now; before the first
-        // frame both are silent.
-        if (hopCounter == kSpreadSamples)
-        {
-            readBlock = 1 - readBlock;
-            outputReadIndex = 0;
-        }
-        if (nextStep != kNoStep && hopCounter == nextStep * kStepSpacing) [[unlikely]]
-            runStep (nextStep++);
+        ++hopCounter;
+        passPointInHop();
         return y;
+    }
+
+    // A block of n samples in place, the same as n calls of processSample.
+    // Between the points in the hop where something happens (a step, the
+    // end of the hop, the switch of output blocks) the input is copied into
+    // the ring and the output out of its block in one go.
+    LARCHMERE_KERNEL inline void processBlock (float* samples, int n) noexcept
+    {
+        if (! fft.isPrepared())
+        {
+            std::fill (samples, samples + n, 0.0f);
+            return;
+        }
+
+        for (int done = 0; done < n;)
+        {
+            const auto count = std::min (n - done, samplesToNextPointInHop());
+            input.push (samples + done, count);
+            std::copy_n (outputBlocks[readBlock].data() + outputReadIndex, count, samples + done);
+            outputReadIndex += count;
+            hopCounter += count;
+            passPointInHop();
+            done += count;
+        }
     }
 
     // Repeats the phase accumulation of the last frame `numFrames` times
@@ -156,6 +168,35 @@ private:
     // Each step is compiled into runStep's kernel, once per build (see
     // InstructionSet.h).
     void runStep (int step) noexcept;
+
+    // What happens when the hop counter has just reached its value.
+    LARCHMERE_KERNEL inline void passPointInHop() noexcept
+    {
+        if (hopCounter == kAnalysisHop)
+        {
+            hopCounter = 0;
+            nextStep = 0;
+        }
+        // The steps have filled the other block by now; before the first
+        // frame both are silent.
+        if (hopCounter == kSpreadSamples)
+        {
+            readBlock = 1 - readBlock;
+            outputReadIndex = 0;
+        }
+        if (nextStep != kNoStep && hopCounter == nextStep * kStepSpacing) [[unlikely]]
+            runStep (nextStep++);
+    }
+
+    // Samples until the hop counter reaches the next value where something
+    // happens; at least one, as passPointInHop has dealt with the current one.
+    int samplesToNextPointInHop() const noexcept
+    {
+        auto next = hopCounter < kSpreadSamples ? kSpreadSamples : kAnalysisHop;
+        if (nextStep != kNoStep)
+            next = std::min (next, nextStep * kStepSpacing);
+        return next - hopCounter;
+    }
     void startAfresh() noexcept;
     LARCHMERE_KERNEL inline void transform() noexcept;
     LARCHMERE_KERNEL inline void analyse() noexcept;

@@ -28,15 +28,18 @@ public:
     // the shifters' frames start afresh, as they are cut from that input.
     void reset() noexcept;
 
-    // The echo of one channel plus its diffused octave; shifterInput is the
-    // tape read kLatencySamples later than direct. Inline, with the feedback
-    // filter, so the echo's per-sample loops keep their own build.
-    LARCHMERE_KERNEL inline float process (int channel, float direct, float shifterInput) noexcept
+    // One channel's sub-block of n samples: echo becomes the echo plus its
+    // diffused octave, which is made of shifterInput, the tape read
+    // kLatencySamples later than the echo, in place. Each stage runs over the
+    // whole block, which gives the diffusers their vector passes. Inline,
+    // with the feedback filter, so the echo's loops keep their own build.
+    LARCHMERE_KERNEL inline void process (int channel, float* echo, float* shifterInput, int n) noexcept
     {
-        auto shimmer = shifters[size_t (channel)].processSample (shifterInput);
+        shifters[size_t (channel)].processBlock (shifterInput, n);
         for (auto& diffuser : diffusers[size_t (channel)])
-            shimmer = diffuser.processSample (shimmer);
-        return kDirectGain * direct + kDiffusedGain * shimmer;
+            diffuser.processBlock (shifterInput, n);
+        for (int j = 0; j < n; ++j)
+            echo[j] = kDirectGain * echo[j] + kDiffusedGain * shifterInput[j];
     }
 
     // The feedback low-pass, per channel.

@@ -191,7 +191,14 @@ void TapeDelayEngine::recordReverseInput (float* const* channels, int nc, int n,
 
 // Reads for sample j of the sub-block, before the write pass has pushed it
 // onto the line: hence the offset j past the writer.
-float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept
+// In the octave mode it also reads the shifter's input, which the shimmer
+// takes a sub-block at a time.
+float TapeDelayEngine::readChannel (int channel,
+                                    double headDelay,
+                                    int j,
+                                    int n,
+                                    double minDelay,
+                                    float& shifterInput) noexcept
 {
     const auto& line = delayLines[size_t (channel)];
     const auto compensation = latencyCompensation + loopTone.getCompensationSamples();
@@ -199,9 +206,8 @@ float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n,
     if (currentMode == DelayMode::octave)
     {
         const auto delay = std::max (headDelay - compensation, minDelay);
-        const auto direct = line.read (j, delay);
-        const auto shifterInput = line.read (j, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
-        return octaveShimmer.process (channel, direct, shifterInput);
+        shifterInput = line.read (j, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
+        return line.read (j, delay);
     }
 
     if (! heads.isSingleHead() && currentMode != DelayMode::reverse)
@@ -222,6 +228,7 @@ void TapeDelayEngine::readSamples (int nc, int n) noexcept
 {
     const auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     const auto minDelay = double (n + kReadMarginSamples);
+    float shifterInputs[2][kMaxBlock];
 
     for (int j = 0; j < n; ++j)
     {
@@ -234,12 +241,16 @@ void TapeDelayEngine::readSamples (int nc, int n) noexcept
         for (int c = 0; c < nc; ++c)
         {
             const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
-            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
+            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay, shifterInputs[c][j]);
         }
 
         if (currentMode == DelayMode::reverse)
             reverseGrains.advancePhase (currentDelay);
     }
+
+    if (currentMode == DelayMode::octave)
+        for (int c = 0; c < nc; ++c)
+            octaveShimmer.process (c, wetScratch[size_t (c)].data(), shifterInputs[c], n);
 }
 
 // The tape machine's saturation turns a value that is no number into

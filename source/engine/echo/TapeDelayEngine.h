@@ -112,7 +112,8 @@ private:
     // InstructionSet.h): the per-sample work of each is inline in it.
     void readHeads (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline void readSamples (int nc, int n) noexcept;
-    LARCHMERE_KERNEL inline float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
+    LARCHMERE_KERNEL inline float
+    readChannel (int channel, double headDelay, int j, int n, double minDelay, float& shifterInput) noexcept;
     void replaceNonFiniteReads (int nc, int n) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline void

@@ -15,6 +15,7 @@
 
 #include "engine/shared/CatmullRom.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -44,6 +45,59 @@ public:
         if (remembered < length && ++remembered >= length - kInterpolationGuard)
             remembered = kEverything;
     }
+
+    // Pushes `count` samples, oldest first, as that many calls of push (x)
+    // would; a copy per stretch of storage the writer passes.
+    void push (const float* x, int count) noexcept
+    {
+        while (count > 0)
+        {
+            const auto run = oldestRun (count);
+            std::copy_n (x, run.count, run.samples);
+            advance (run.count);
+            x += run.count;
+            count -= run.count;
+        }
+    }
+
+    // A stretch of the storage, which a caller may overwrite.
+    struct Run
+    {
+        float* samples;
+        int count;
+    };
+
+    // The oldest stored samples, oldest first: the next `count` ones the
+    // writer will overwrite, or as many of them as lie before the end of the
+    // storage. They read as what was pushed a length ago only while the
+    // buffer remembers everything (after a reset, what it forgot still lies
+    // there). Writing new samples over them in place and then advancing by
+    // as many pushes them.
+    Run oldestRun (int count) noexcept
+    {
+        return { samples.data() + writePosition, std::min (count, length - writePosition) };
+    }
+
+    // Moves the writer on by `count`, at most as far as the end of the
+    // storage, as that many pushes of what the storage now holds there.
+    void advance (int count) noexcept
+    {
+        writePosition += count;
+        if (writePosition == length)
+            writePosition = 0;
+        // From a count below the guard, the count that push() would reach
+        // one push at a time, or everything once it would pass the guard.
+        if (remembered < length)
+        {
+            remembered += count;
+            if (remembered >= length - kInterpolationGuard)
+                remembered = kEverything;
+        }
+    }
+
+    // Whether every stored sample reads as itself: until a reset, and again
+    // once the writer has gone round since.
+    bool remembersEverything() const noexcept { return remembered == kEverything; }
 
     // The sample pushed `age` pushes ago: 1 is the newest, length the oldest.
     float sampleAt (int age) const noexcept
