@@ -73,6 +73,20 @@ TEST (CatmullRomTest, ReadsAcrossTheWrapPointAsIfTheBufferWereUnrolled)
     }
 }
 
+// A read clear of the ends of the storage takes its four taps in a row
+// instead of wrapping each: it must give what the wrapped taps give, bit
+// for bit, at every place and fraction, right up to the ends.
+TEST (CatmullRomTest, AReadClearOfTheEndsIsTheReadThroughWrappedTaps)
+{
+    constexpr int length = 16;
+    const auto buffer = noise (length);
+    for (int index = 0; index < length; ++index)
+        for (double delay = 0.0; delay < length; delay += 0.0625)
+            ASSERT_EQ (catmullRomRead (buffer.data(), length, index, delay),
+                       catmullRomAt (buffer.data(), catmullRomTaps (length, index, delay)))
+                << "index " << index << " delay " << delay;
+}
+
 TEST (CatmullRomTest, HalfwayBetweenSamplesFollowsTheCubic)
 {
     // At t = 0.5 the Catmull-Rom cubic is (-y0 + 9 y1 + 9 y2 - y3) / 16.
