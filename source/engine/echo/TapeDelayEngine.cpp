@@ -191,24 +191,10 @@ void TapeDelayEngine::recordReverseInput (float* const* channels, int nc, int n,
 
 // Reads for sample j of the sub-block, before the write pass has pushed it
 // onto the line: hence the offset j past the writer.
-// In the octave mode it also reads the shifter's input, which the shimmer
-// takes a sub-block at a time.
-float TapeDelayEngine::readChannel (int channel,
-                                    double headDelay,
-                                    int j,
-                                    int n,
-                                    double minDelay,
-                                    float& shifterInput) noexcept
+float TapeDelayEngine::readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept
 {
     const auto& line = delayLines[size_t (channel)];
     const auto compensation = latencyCompensation + loopTone.getCompensationSamples();
-
-    if (currentMode == DelayMode::octave)
-    {
-        const auto delay = std::max (headDelay - compensation, minDelay);
-        shifterInput = line.read (j, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
-        return line.read (j, delay);
-    }
 
     if (! heads.isSingleHead() && currentMode != DelayMode::reverse)
         return heads.read (line, j, headDelay, compensation, minDelay, double (lineLength - kEchoLoopGuardSamples));
@@ -217,6 +203,26 @@ float TapeDelayEngine::readChannel (int channel,
     if (currentMode == DelayMode::reverse)
         return reverseGrains.addGrains (channel, j - n, currentDelay, result);
     return result;
+}
+
+// The octave mode's sub-block of one channel: its reads, in a loop of their
+// own over one line with nothing else in between, the echo into the wet
+// scratch and the shifter's input kLatencySamples later on the tape; then
+// the shimmer, which takes them a sub-block at a time.
+void TapeDelayEngine::readOctaveChannel (int channel, const double* headDelays, int n, double minDelay) noexcept
+{
+    const auto& line = delayLines[size_t (channel)];
+    const auto compensation = latencyCompensation + loopTone.getCompensationSamples();
+    float* echo = wetScratch[size_t (channel)].data();
+    float shifterInput[kMaxBlock];
+
+    for (int j = 0; j < n; ++j)
+    {
+        const auto delay = std::max (headDelays[j] - compensation, minDelay);
+        shifterInput[j] = line.read (j, std::max (delay - OctaveShimmer::kLatencySamples, minDelay));
+        echo[j] = line.read (j, delay);
+    }
+    octaveShimmer.process (channel, echo, shifterInput, n);
 }
 
 void TapeDelayEngine::readHeads (int nc, int n) noexcept
@@ -228,7 +234,8 @@ void TapeDelayEngine::readSamples (int nc, int n) noexcept
 {
     const auto isPingPong = currentMode == DelayMode::pingPong && nc == 2;
     const auto minDelay = double (n + kReadMarginSamples);
-    float shifterInputs[2][kMaxBlock];
+    const auto isOctave = currentMode == DelayMode::octave;
+    double headDelays[2][kMaxBlock];
 
     for (int j = 0; j < n; ++j)
     {
@@ -241,16 +248,19 @@ void TapeDelayEngine::readSamples (int nc, int n) noexcept
         for (int c = 0; c < nc; ++c)
         {
             const auto headDelay = c == 0 ? currentDelay - offset : currentDelay + offset;
-            wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay, shifterInputs[c][j]);
+            if (isOctave)
+                headDelays[c][j] = headDelay;
+            else
+                wetScratch[size_t (c)][size_t (j)] = readChannel (c, headDelay, j, n, minDelay);
         }
 
         if (currentMode == DelayMode::reverse)
             reverseGrains.advancePhase (currentDelay);
     }
 
-    if (currentMode == DelayMode::octave)
+    if (isOctave)
         for (int c = 0; c < nc; ++c)
-            octaveShimmer.process (c, wetScratch[size_t (c)].data(), shifterInputs[c], n);
+            readOctaveChannel (c, headDelays[c], n, minDelay);
 }
 
 // The tape machine's saturation turns a value that is no number into

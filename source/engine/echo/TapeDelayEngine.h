@@ -112,8 +112,9 @@ private:
     // InstructionSet.h): the per-sample work of each is inline in it.
     void readHeads (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline void readSamples (int nc, int n) noexcept;
-    LARCHMERE_KERNEL inline float
-    readChannel (int channel, double headDelay, int j, int n, double minDelay, float& shifterInput) noexcept;
+    LARCHMERE_KERNEL inline float readChannel (int channel, double headDelay, int j, int n, double minDelay) noexcept;
+    LARCHMERE_KERNEL inline void
+    readOctaveChannel (int channel, const double* headDelays, int n, double minDelay) noexcept;
     void replaceNonFiniteReads (int nc, int n) noexcept;
     void runTapeMachine (int nc, int n) noexcept;
     LARCHMERE_KERNEL inline void
