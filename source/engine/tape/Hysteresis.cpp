@@ -48,6 +48,28 @@ struct NothingAfter
     LARCHMERE_KERNEL void operator() (int, const double (&)[Hysteresis::kLanes]) noexcept {}
 };
 
+// delta, the field's direction, as the sign bit of the rate: flipping a
+// sign bit is one operation where choosing between two values is three.
+// Only a rate of -0 reads as falling here, and it moves M by 0 either way.
+inline fastmath::Double2 fallingSign (fastmath::Double2 rateStep) noexcept
+{
+    return xsimd::bitwise_and (rateStep, fastmath::splat (-0.0));
+}
+
+// A den this close to 0 (relative to the Langevin function's denominator D)
+// is rare, so the guard is a branch the processor predicts, off the path
+// from one M to the next.
+inline fastmath::Double2 guardedDenominator (fastmath::Double2 denominator, fastmath::Double2 d) noexcept
+{
+    const fastmath::Double2 smallest = kMinDenominator * d;
+    const auto tooSmall = xsimd::abs (denominator) < smallest;
+    if (xsimd::any (tooSmall)) [[unlikely]]
+        denominator = xsimd::select (tooSmall,
+                                     xsimd::select (denominator < fastmath::splat (0.0), -smallest, smallest),
+                                     denominator);
+    return denominator;
+}
+
 inline fastmath::Double2 scaledCouplingExp (fastmath::Double2 m, fastmath::Double2 scale) noexcept
 {
     const auto& c = kCouplingSeries.c;
@@ -117,28 +139,28 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     // Inside the series' range |q| stays below the Langevin function's
     // asymptotic form, so only an M far outside the saturation needs it.
     static_assert (kFieldLimit + kCoupling * kSeriesMagnetisation < langevin::kAsymptoticFrom);
-    const auto anhysteretic = xsimd::all (inSeriesRange)
-                                  ? langevin::ratioBelowAsymptote (q, scaledCouplingExp (m, fieldExp))
-                                  : langevin::ratio (q, fastmath::expOfTwice (q));
+    langevin::Ratio anhysteretic;
+    if (xsimd::all (inSeriesRange)) [[likely]]
+    {
+        const Double2 e = scaledCouplingExp (m, fieldExp);
+        // Loud material keeps both lanes on the exponential form for long
+        // stretches, a branch the processor predicts.
+        if (xsimd::all (xsimd::abs (q) >= splat (langevin::kSeriesBelow)))
+            return exponentialFormStep (q, e, rateStep, m);
+        anhysteretic = langevin::ratioBelowAsymptote (q, e);
+    }
+    else
+        anhysteretic = langevin::ratio (q, fastmath::expOfTwice (q));
     const Double2 d = anhysteretic.denominator;
     const Double2 d2 = d * d;
 
-    // delta, the field's direction, as the sign bit of the rate: flipping a
-    // sign bit is one operation where choosing between two values is three.
-    // Only a rate of -0 reads as falling here, and it moves M by 0 either way.
-    const Double2 falling = xsimd::bitwise_and (rateStep, splat (-0.0));
+    const Double2 falling = fallingSign (rateStep);
     const Double2 towardsAnhysteretic = kSaturation * anhysteretic.numerator - m * d;
     const Double2 pinningTerm = xsimd::bitwise_xor (splat (pinning), falling);
     // den = pinningTerm D - alpha T, gathered as D (pinningTerm + alpha M) -
     // alpha Ms P so that it does not wait for T.
     Double2 denominator = d * (pinningTerm + kCoupling * m) - (kCoupling * kSaturation) * anhysteretic.numerator;
-    // A den this close to 0 is rare, so the guard is a branch the processor
-    // predicts, off the path from one M to the next.
-    const Double2 smallest = kMinDenominator * d;
-    const auto tooSmall = xsimd::abs (denominator) < smallest;
-    if (xsimd::any (tooSmall)) [[unlikely]]
-        denominator =
-            xsimd::select (tooSmall, xsimd::select (denominator < splat (0.0), -smallest, smallest), denominator);
+    denominator = guardedDenominator (denominator, d);
 
     const auto approaching = xsimd::bitwise_xor (towardsAnhysteretic, falling) > splat (0.0);
     // The factors that do not wait for T first, so that T joins last.
@@ -146,6 +168,46 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
         xsimd::select (approaching, ((irreversible * rateStep) * d2) * towardsAnhysteretic, splat (0.0));
     const Double2 reversibleTerm = (reversible * rateStep) * anhysteretic.slopeNumerator * denominator;
     const Double2 couplingTerm = d2 - coupling * anhysteretic.slopeNumerator;
+    return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
+}
+
+// magnetisationStep where both lanes take the Langevin function's
+// exponential form, P = e (q - 1) + (q + 1), D = q (e - 1) and
+// S = e (e - (2 + 4 q^2)) + 1, with e = e^(2q) the last value to arrive. T,
+// den and D are then each one multiply-add on e, and the coupling D^2 -
+// alpha c Ms S a quadratic in e, (q^2 - alpha c Ms) (e - 1)^2 +
+// 4 alpha c Ms q^2 e, whose other factors are all known before e: the path
+// from one M to the next passes through fewer operations than when T and den
+// wait for P and D.
+fastmath::Double2 Hysteresis::exponentialFormStep (fastmath::Double2 q,
+                                                   fastmath::Double2 e,
+                                                   fastmath::Double2 rateStep,
+                                                   fastmath::Double2 m) const noexcept
+{
+    using fastmath::Double2;
+    using fastmath::splat;
+    const Double2 below = q - 1.0;
+    const Double2 above = q + 1.0;
+    const Double2 mq = m * q;
+    const Double2 towardsAnhysteretic = e * (kSaturation * below - mq) + (kSaturation * above + mq);
+
+    const Double2 falling = fallingSign (rateStep);
+    const Double2 pinningTerm = xsimd::bitwise_xor (splat (pinning), falling);
+    const Double2 pinnedQ = q * (pinningTerm + kCoupling * m);
+    constexpr double kCoupledSaturation = kCoupling * kSaturation;
+    const Double2 d = q * e - q;
+    const Double2 denominator =
+        guardedDenominator (e * (pinnedQ - kCoupledSaturation * below) - (pinnedQ + kCoupledSaturation * above), d);
+
+    const Double2 q2 = q * q;
+    const Double2 slopeNumerator = e * (e - (2.0 + 4.0 * q2)) + 1.0;
+    const Double2 square = q2 - coupling;
+    const Double2 couplingTerm = e * (square * e + (4.0 * coupling * q2 - 2.0 * square)) + square;
+
+    const auto approaching = xsimd::bitwise_xor (towardsAnhysteretic, falling) > splat (0.0);
+    const Double2 irreversibleTerm =
+        xsimd::select (approaching, ((irreversible * rateStep) * towardsAnhysteretic) * (d * d), splat (0.0));
+    const Double2 reversibleTerm = ((reversible * rateStep) * denominator) * slopeNumerator;
     return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
 }
 

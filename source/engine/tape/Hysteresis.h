@@ -83,6 +83,11 @@ private:
                                                                  fastmath::Double2 rateStep,
                                                                  fastmath::Double2 magnetisation) const noexcept;
 
+    LARCHMERE_KERNEL inline fastmath::Double2 exponentialFormStep (fastmath::Double2 q,
+                                                                   fastmath::Double2 e,
+                                                                   fastmath::Double2 rateStep,
+                                                                   fastmath::Double2 magnetisation) const noexcept;
+
     bool wideBuild = false;
     double stepRate = 96000.0;
     double substepDuration[kMaxSubsteps + 1] = {}; // 1 / (step rate x substeps), by substep count

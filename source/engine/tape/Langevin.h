@@ -37,11 +37,14 @@ struct Ratio
 // form would overflow out there (its slope from |q| = 177 on).
 inline constexpr double kAsymptoticFrom = 30.0;
 
+// Below this |q| the power series; from it on (and below kAsymptoticFrom)
+// the exponential form.
+inline constexpr double kSeriesBelow = 0.1;
+
 // For |q| below kAsymptoticFrom in both lanes.
 inline Ratio ratioBelowAsymptote (Double2 q, Double2 expOfTwiceQ) noexcept
 {
     constexpr double kLinearBelow = 0.0001;
-    constexpr double kSeriesBelow = 0.1;
     const Double2 a = xsimd::abs (q);
 
     // Each form only when a lane needs it: the fields of loud material keep
