@@ -58,16 +58,16 @@ inline fastmath::Double2 fallingSign (fastmath::Double2 rateStep) noexcept
 
 // A den this close to 0 (relative to the Langevin function's denominator D)
 // is rare, so the guard is a branch the processor predicts, off the path
-// from one M to the next.
-inline fastmath::Double2 guardedDenominator (fastmath::Double2 denominator, fastmath::Double2 d) noexcept
+// from one M to the next. True when it moved a lane.
+inline bool guardDenominator (fastmath::Double2& denominator, fastmath::Double2 d) noexcept
 {
     const fastmath::Double2 smallest = kMinDenominator * d;
     const auto tooSmall = xsimd::abs (denominator) < smallest;
-    if (xsimd::any (tooSmall)) [[unlikely]]
-        denominator = xsimd::select (tooSmall,
-                                     xsimd::select (denominator < fastmath::splat (0.0), -smallest, smallest),
-                                     denominator);
-    return denominator;
+    if (! xsimd::any (tooSmall)) [[likely]]
+        return false;
+    denominator =
+        xsimd::select (tooSmall, xsimd::select (denominator < fastmath::splat (0.0), -smallest, smallest), denominator);
+    return true;
 }
 
 inline fastmath::Double2 scaledCouplingExp (fastmath::Double2 m, fastmath::Double2 scale) noexcept
@@ -127,10 +127,14 @@ void Hysteresis::setParameters (double newC, float newDrive, float newOutputNorm
 // 0.026 within the saturation) and so a short series: that keeps the range
 // reduction and the table lookup of a full exp off the path from one M to
 // the next. An M far outside the saturation takes the full exp.
+//
+// The step returns start + dM/dt h with the slope taken at m, so that the
+// exponential form can end in one multiply-add.
 fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
                                                  fastmath::Double2 fieldExp,
                                                  fastmath::Double2 rateStep,
-                                                 fastmath::Double2 m) const noexcept
+                                                 fastmath::Double2 m,
+                                                 fastmath::Double2 start) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
@@ -146,7 +150,7 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
         // Loud material keeps both lanes on the exponential form for long
         // stretches, a branch the processor predicts.
         if (xsimd::all (xsimd::abs (q) >= splat (langevin::kSeriesBelow)))
-            return exponentialFormStep (q, e, rateStep, m);
+            return exponentialFormStep (q, e, rateStep, m, start);
         anhysteretic = langevin::ratioBelowAsymptote (q, e);
     }
     else
@@ -160,7 +164,7 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     // den = pinningTerm D - alpha T, gathered as D (pinningTerm + alpha M) -
     // alpha Ms P so that it does not wait for T.
     Double2 denominator = d * (pinningTerm + kCoupling * m) - (kCoupling * kSaturation) * anhysteretic.numerator;
-    denominator = guardedDenominator (denominator, d);
+    guardDenominator (denominator, d);
 
     const auto approaching = xsimd::bitwise_xor (towardsAnhysteretic, falling) > splat (0.0);
     // The factors that do not wait for T first, so that T joins last.
@@ -168,7 +172,7 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
         xsimd::select (approaching, ((irreversible * rateStep) * d2) * towardsAnhysteretic, splat (0.0));
     const Double2 reversibleTerm = (reversible * rateStep) * anhysteretic.slopeNumerator * denominator;
     const Double2 couplingTerm = d2 - coupling * anhysteretic.slopeNumerator;
-    return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
+    return start + (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
 }
 
 // magnetisationStep where both lanes take the Langevin function's
@@ -178,11 +182,14 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
 // alpha c Ms S a quadratic in e, (q^2 - alpha c Ms) (e - 1)^2 +
 // 4 alpha c Ms q^2 e, whose other factors are all known before e: the path
 // from one M to the next passes through fewer operations than when T and den
-// wait for P and D.
+// wait for P and D. The division's divisor, den times the coupling, is a
+// cubic in e too, ready before the numerator: its reciprocal is under way
+// while the numerator forms, and the step ends in a multiply-add.
 fastmath::Double2 Hysteresis::exponentialFormStep (fastmath::Double2 q,
                                                    fastmath::Double2 e,
                                                    fastmath::Double2 rateStep,
-                                                   fastmath::Double2 m) const noexcept
+                                                   fastmath::Double2 m,
+                                                   fastmath::Double2 start) const noexcept
 {
     using fastmath::Double2;
     using fastmath::splat;
@@ -196,19 +203,24 @@ fastmath::Double2 Hysteresis::exponentialFormStep (fastmath::Double2 q,
     const Double2 pinnedQ = q * (pinningTerm + kCoupling * m);
     constexpr double kCoupledSaturation = kCoupling * kSaturation;
     const Double2 d = q * e - q;
-    const Double2 denominator =
-        guardedDenominator (e * (pinnedQ - kCoupledSaturation * below) - (pinnedQ + kCoupledSaturation * above), d);
-
+    // den = e denRising - denConstant; the coupling = square e^2 + linear e + square.
+    const Double2 denRising = pinnedQ - kCoupledSaturation * below;
+    const Double2 denConstant = pinnedQ + kCoupledSaturation * above;
     const Double2 q2 = q * q;
-    const Double2 slopeNumerator = e * (e - (2.0 + 4.0 * q2)) + 1.0;
     const Double2 square = q2 - coupling;
-    const Double2 couplingTerm = e * (square * e + (4.0 * coupling * q2 - 2.0 * square)) + square;
+    const Double2 linear = 4.0 * coupling * q2 - 2.0 * square;
+    Double2 denominator = e * denRising - denConstant;
+    const Double2 couplingTerm = e * (square * e + linear) + square;
+    guardDenominator (denominator, d);
+    const Double2 reciprocal = 1.0 / (denominator * couplingTerm);
+
+    const Double2 slopeNumerator = e * (e - (2.0 + 4.0 * q2)) + 1.0;
 
     const auto approaching = xsimd::bitwise_xor (towardsAnhysteretic, falling) > splat (0.0);
     const Double2 irreversibleTerm =
         xsimd::select (approaching, ((irreversible * rateStep) * towardsAnhysteretic) * (d * d), splat (0.0));
     const Double2 reversibleTerm = ((reversible * rateStep) * denominator) * slopeNumerator;
-    return (reversibleTerm + irreversibleTerm) / (denominator * couplingTerm);
+    return start + (reversibleTerm + irreversibleTerm) * reciprocal;
 }
 
 // The fields of a run of samples and their e^(2H), two samples at a time in
@@ -234,7 +246,7 @@ void Hysteresis::prepareFields (const double (*samples)[kLanes], int count, Fiel
 }
 
 // One midpoint Runge-Kutta substep of duration dt from field `from`, passing
-// `middle`: how far M moves. Both fields come with their e^(2H).
+// `middle`: M at its end. Both fields come with their e^(2H).
 fastmath::Double2 Hysteresis::midpointStep (fastmath::Double2 from,
                                             fastmath::Double2 fromExp,
                                             fastmath::Double2 middle,
@@ -243,8 +255,8 @@ fastmath::Double2 Hysteresis::midpointStep (fastmath::Double2 from,
                                             fastmath::Double2 dt,
                                             fastmath::Double2 m) const noexcept
 {
-    const fastmath::Double2 halfway = m + magnetisationStep (from, fromExp, fieldRate * (0.5 * dt), m);
-    return magnetisationStep (middle, middleExp, fieldRate * dt, halfway);
+    const fastmath::Double2 halfway = magnetisationStep (from, fromExp, fieldRate * (0.5 * dt), m, m);
+    return magnetisationStep (middle, middleExp, fieldRate * dt, halfway, m);
 }
 
 void Hysteresis::step (double (&lanes)[kLanes],
@@ -270,7 +282,7 @@ void Hysteresis::step (double (&lanes)[kLanes],
         // e^(H0 + H1) = sqrt(e^(2 H0) e^(2 H1)), a square root instead of an exp.
         const Double2 dt = splat (substepDuration[1]);
         const Double2 middleExp = xsimd::sqrt (lastFieldExp * fieldExp);
-        m = m + midpointStep (start, lastFieldExp, start + 0.5 * fieldStep, middleExp, fieldRate, dt, m);
+        m = midpointStep (start, lastFieldExp, start + 0.5 * fieldStep, middleExp, fieldRate, dt, m);
     }
     else
     {
@@ -304,8 +316,8 @@ void Hysteresis::step (double (&lanes)[kLanes],
                 break;
             const Double2 from = start + substep * perSubstep;
             const Double2 middle = start + (substep + 0.5) * perSubstep;
-            const Double2 whole = midpointStep (from, fromExp, middle, fromExp * halfStepExp, fieldRate, dt, m);
-            m = xsimd::select (active, m + whole, m);
+            const Double2 next = midpointStep (from, fromExp, middle, fromExp * halfStepExp, fieldRate, dt, m);
+            m = xsimd::select (active, next, m);
             fromExp = xsimd::select (substep + 1.0 >= counts, fieldExp, fromExp * stepExp);
         }
     }

@@ -81,12 +81,14 @@ private:
     LARCHMERE_KERNEL inline fastmath::Double2 magnetisationStep (fastmath::Double2 field,
                                                                  fastmath::Double2 fieldExp,
                                                                  fastmath::Double2 rateStep,
-                                                                 fastmath::Double2 magnetisation) const noexcept;
+                                                                 fastmath::Double2 magnetisation,
+                                                                 fastmath::Double2 start) const noexcept;
 
     LARCHMERE_KERNEL inline fastmath::Double2 exponentialFormStep (fastmath::Double2 q,
                                                                    fastmath::Double2 e,
                                                                    fastmath::Double2 rateStep,
-                                                                   fastmath::Double2 magnetisation) const noexcept;
+                                                                   fastmath::Double2 magnetisation,
+                                                                   fastmath::Double2 start) const noexcept;
 
     bool wideBuild = false;
     double stepRate = 96000.0;
