@@ -182,9 +182,11 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
 // alpha c Ms S a quadratic in e, (q^2 - alpha c Ms) (e - 1)^2 +
 // 4 alpha c Ms q^2 e, whose other factors are all known before e: the path
 // from one M to the next passes through fewer operations than when T and den
-// wait for P and D. The division's divisor, den times the coupling, is a
-// cubic in e too, ready before the numerator: its reciprocal is under way
-// while the numerator forms, and the step ends in a multiply-add.
+// wait for P and D. The division by den times the coupling is taken as two
+// reciprocals, each under way as soon as its own factor is ready (den a few
+// operations before the coupling, both before the numerator), and the step
+// ends in a multiply and a multiply-add: shorter than one division waiting
+// for their product.
 fastmath::Double2 Hysteresis::exponentialFormStep (fastmath::Double2 q,
                                                    fastmath::Double2 e,
                                                    fastmath::Double2 rateStep,
@@ -212,7 +214,8 @@ fastmath::Double2 Hysteresis::exponentialFormStep (fastmath::Double2 q,
     Double2 denominator = e * denRising - denConstant;
     const Double2 couplingTerm = e * (square * e + linear) + square;
     guardDenominator (denominator, d);
-    const Double2 reciprocal = 1.0 / (denominator * couplingTerm);
+    const Double2 denominatorReciprocal = 1.0 / denominator;
+    const Double2 couplingReciprocal = 1.0 / couplingTerm;
 
     const Double2 slopeNumerator = e * (e - (2.0 + 4.0 * q2)) + 1.0;
 
@@ -220,7 +223,7 @@ fastmath::Double2 Hysteresis::exponentialFormStep (fastmath::Double2 q,
     const Double2 irreversibleTerm =
         xsimd::select (approaching, ((irreversible * rateStep) * towardsAnhysteretic) * (d * d), splat (0.0));
     const Double2 reversibleTerm = ((reversible * rateStep) * denominator) * slopeNumerator;
-    return start + (reversibleTerm + irreversibleTerm) * reciprocal;
+    return start + ((reversibleTerm + irreversibleTerm) * denominatorReciprocal) * couplingReciprocal;
 }
 
 // The fields of a run of samples and their e^(2H), two samples at a time in
