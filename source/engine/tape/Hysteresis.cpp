@@ -319,8 +319,12 @@ void Hysteresis::step (double (&lanes)[kLanes],
                 break;
             const Double2 from = start + substep * perSubstep;
             const Double2 middle = start + (substep + 0.5) * perSubstep;
-            const Double2 next = midpointStep (from, fromExp, middle, fromExp * halfStepExp, fieldRate, dt, m);
-            m = xsimd::select (active, next, m);
+            // A lane past its count steps at a rate of 0, which moves its M
+            // by exactly 0 (every term of the move is a multiple of the
+            // rate, over a den and coupling kept away from 0), so M needs no
+            // choice between lanes on its path from one substep to the next.
+            const Double2 rate = xsimd::select (active, fieldRate, splat (0.0));
+            m = midpointStep (from, fromExp, middle, fromExp * halfStepExp, rate, dt, m);
             fromExp = xsimd::select (substep + 1.0 >= counts, fieldExp, fromExp * stepExp);
         }
     }
