@@ -143,18 +143,32 @@ fastmath::Double2 Hysteresis::magnetisationStep (fastmath::Double2 field,
     // Inside the series' range |q| stays below the Langevin function's
     // asymptotic form, so only an M far outside the saturation needs it.
     static_assert (kFieldLimit + kCoupling * kSeriesMagnetisation < langevin::kAsymptoticFrom);
-    langevin::Ratio anhysteretic;
     if (xsimd::all (inSeriesRange)) [[likely]]
     {
         const Double2 e = scaledCouplingExp (m, fieldExp);
         // Loud material keeps both lanes on the exponential form for long
-        // stretches, a branch the processor predicts.
-        if (xsimd::all (xsimd::abs (q) >= splat (langevin::kSeriesBelow)))
+        // stretches, a branch the processor predicts. A lane on that form
+        // takes its own step whatever the other lane takes, so that a
+        // channel rounds the same beside any other.
+        const auto exponential = xsimd::abs (q) >= splat (langevin::kSeriesBelow);
+        if (xsimd::all (exponential))
             return exponentialFormStep (q, e, rateStep, m, start);
-        anhysteretic = langevin::ratioBelowAsymptote (q, e);
+        const Double2 other = ratioStep (langevin::ratioBelowAsymptote (q, e), rateStep, m, start);
+        if (xsimd::any (exponential))
+            return xsimd::select (exponential, exponentialFormStep (q, e, rateStep, m, start), other);
+        return other;
     }
-    else
-        anhysteretic = langevin::ratio (q, fastmath::expOfTwice (q));
+    return ratioStep (langevin::ratio (q, fastmath::expOfTwice (q)), rateStep, m, start);
+}
+
+// magnetisationStep from the Langevin function's ratio in any of its forms.
+fastmath::Double2 Hysteresis::ratioStep (const langevin::Ratio& anhysteretic,
+                                         fastmath::Double2 rateStep,
+                                         fastmath::Double2 m,
+                                         fastmath::Double2 start) const noexcept
+{
+    using fastmath::Double2;
+    using fastmath::splat;
     const Double2 d = anhysteretic.denominator;
     const Double2 d2 = d * d;
 

@@ -14,6 +14,10 @@
 namespace larchmere
 {
 struct EngineSpec;
+namespace langevin
+{
+struct Ratio;
+}
 
 class Hysteresis
 {
@@ -83,6 +87,11 @@ private:
                                                                  fastmath::Double2 rateStep,
                                                                  fastmath::Double2 magnetisation,
                                                                  fastmath::Double2 start) const noexcept;
+
+    LARCHMERE_KERNEL inline fastmath::Double2 ratioStep (const langevin::Ratio& anhysteretic,
+                                                         fastmath::Double2 rateStep,
+                                                         fastmath::Double2 magnetisation,
+                                                         fastmath::Double2 start) const noexcept;
 
     LARCHMERE_KERNEL inline fastmath::Double2 exponentialFormStep (fastmath::Double2 q,
                                                                    fastmath::Double2 e,
