@@ -32,16 +32,14 @@ constexpr int kHostHeight = 700;
 // How long a wait for the window manager, a focus change or a key may take
 // before the test gives up. Each normally ends within milliseconds; with a
 // dozen private X servers and window managers starting at once on a busy
-// machine, five seconds ran out once in a few hundred runs. Under the
-// emulator of a cross build on two cores, twenty seconds ran out before the
-// window manager had started.
-constexpr int kWaitMs = (larchmere::test::kUnderEmulation ? 5 : 1) * 20000;
+// machine, five seconds ran out once in a few hundred runs.
+constexpr int kWaitMs = 20000;
 constexpr int kSettleMs = 200;
 // A key the editor's connection holds is handled within a turn or two of
 // the window's display-rate timer (10 ms); left in the queue it waits for
 // the next event from the server, a second or more on an idle faceplate.
 constexpr int kKeyInFlightMs = 100;
-constexpr int kPromptMs = (larchmere::test::kUnderEmulation ? 5 : 1) * 400;
+constexpr int kPromptMs = 400;
 
 // The stand-in host: its own connection to the server, its own window.
 class HostWindow
@@ -201,6 +199,10 @@ class EmbeddedEditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (larchmere::test::kUnderEmulation)
+            GTEST_SKIP() << "the X11 focus and event handling under test is the same code on every architecture, "
+                            "and under the emulator one of four runs at once once waited 100 s for its window "
+                            "manager or its window's mapping; it runs on x86-64";
         ASSERT_NE (host.display, nullptr) << "needs an X display (run through with-openbox.sh)";
         ASSERT_TRUE (waitFor ([&] { return host.windowManagerRuns() && host.mapped; }))
             << "no window manager, or the host's window was never mapped";
@@ -219,6 +221,8 @@ protected:
 
     void TearDown() override
     {
+        if (host.display == nullptr)
+            return;
         wrapper.reset();
         editor.reset();
         settle();
